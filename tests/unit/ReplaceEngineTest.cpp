@@ -1,0 +1,285 @@
+#include "replace/ReplaceEngine.h"
+#include "replace/EventThrottle.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <random>
+#include <utility>
+
+using namespace std::chrono_literals;
+using yurane::EventThrottle;
+using yurane::replaceLimitFromCount;
+using yurane::replaceText;
+
+static void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << qUtf8Printable(text) << '"';
+}
+
+namespace {
+
+using Engine = decltype(&replaceText);
+
+// The replace rule transcribed literally: 1-based positions, and the whole text rebuilt from head,
+// replacement and tail for every occurrence.
+int32_t replaceByRule(QString& text, const QString& search, const QString& replacement,
+                      int32_t limit, const std::function<void()>& eventStep,
+                      const std::function<bool()>& goOn) {
+    int32_t n = 0;
+    qsizetype start = 1;
+    for (;;) {
+        const qsizetype pos = start > text.size() ? 0 : text.indexOf(search, start - 1) + 1;
+        if (pos == 0)
+            return n;
+        if (n == limit)
+            return n;
+        n = n + 1;
+        eventStep();
+        if (!goOn())
+            return n;
+        const QString head = text.left(pos - 1);
+        const QString tail = text.right(text.size() - (pos + search.size() - 1));
+        text = head + replacement + tail;
+        start = head.size() + replacement.size() + 1;
+    }
+}
+
+// What a run leaves: the text, the count, and the hook calls in order ('e' event step, 'g' goOn).
+struct Outcome {
+    QString text;
+    int32_t count;
+    QString hooks;
+    bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* os) {
+    *os << "{text " << qUtf8Printable(outcome.text) << ", count " << outcome.count << ", hooks "
+        << qUtf8Printable(outcome.hooks) << '}';
+}
+
+// One run whose goOn answers false in pass stopAt (never when 0).
+Outcome run(Engine engine, QString text, const QString& search, const QString& replacement,
+            int32_t limit = -1, int stopAt = 0) {
+    QString hooks;
+    int pass = 0;
+    const int32_t count = engine(
+        text, search, replacement, limit,
+        [&] {
+            ++pass;
+            hooks += u'e';
+        },
+        [&] {
+            hooks += u'g';
+            return pass != stopAt;
+        });
+    return {text, count, hooks};
+}
+
+QString passes(int count) {
+    return QStringLiteral("eg").repeated(count);
+}
+
+struct Example {
+    QString text, search, replacement;
+    int32_t limit;
+    QString expectedText;
+    int32_t expectedCount;
+};
+
+const Example examples[] = {
+    {"abcabc", "bc", "X", -1, "aXaX", 2},
+    {"aaa", "a", "aa", -1, "aaaaaa", 3},
+    {"aaaa", "aa", "b", -1, "bb", 2},
+    {"abcabc", "bc", "X", 1, "aXabc", 1},
+    {"abcabc", "bc", "X", -5, "aXaX", 2},
+    {"", "a", "b", -1, "", 0},
+    {"abc", "x", "y", -1, "abc", 0},
+    {"bcabc", "bc", "X", -1, "XaX", 2},
+    {"abc", "abc", "xyz", -1, "xyz", 1},
+    {"aaa", "a", "", -1, "", 3},
+    {"ABCabc", "abc", "x", -1, "ABCx", 1},
+    {"ｸﾘｯﾌﾟ", "クリップ", "x", -1, "ｸﾘｯﾌﾟ", 0},
+    {"a\U0001F600", QChar(0xDE00), "x", -1, QString("a") + QChar(0xD83D) + "x", 1},
+};
+
+class ReplaceExampleTest : public ::testing::TestWithParam<Engine> {};
+
+// Checks the transcription as much as the engine: the differential test relies on it.
+TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
+    for (const Example& example : examples) {
+        SCOPED_TRACE(qUtf8Printable(example.text + " / " + example.search));
+        const Outcome expected{example.expectedText, example.expectedCount,
+                               passes(example.expectedCount)};
+        EXPECT_EQ(run(GetParam(), example.text, example.search, example.replacement, example.limit),
+                  expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RuleAndEngine, ReplaceExampleTest,
+                         ::testing::Values(&replaceByRule, &replaceText));
+
+QString randomText(std::mt19937& random, int minLength, int maxLength) {
+    // Surrogate halves alone and in pairs: they are plain code units to the rule.
+    static const char16_t units[] = {u'a', u'b', 0xD83D, 0xDE00};
+    std::uniform_int_distribution<int> length(minLength, maxLength);
+    std::uniform_int_distribution<int> unit(0, std::size(units) - 1);
+    QString text;
+    for (int i = length(random); i > 0; --i)
+        text += QChar(units[unit(random)]);
+    return text;
+}
+
+template <typename T, size_t N> T pick(std::mt19937& random, const T (&values)[N]) {
+    return values[std::uniform_int_distribution<size_t>(0, N - 1)(random)];
+}
+
+TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
+    std::mt19937 random(20240601);
+    const int32_t limits[] = {-1, -1, -7, 0, 1, 2, 3};
+    const int stops[] = {0, 0, 1, 2, 3};
+    for (int i = 0; i < 20000; ++i) {
+        const QString text = randomText(random, 0, 12);
+        const QString search = randomText(random, 1, 3);
+        const QString replacement = randomText(random, 0, 4);
+        const int32_t limit = pick(random, limits);
+        const int stopAt = pick(random, stops);
+        SCOPED_TRACE(::testing::Message()
+                     << "case " << i << " limit " << limit << " stop " << stopAt);
+        ASSERT_EQ(run(&replaceText, text, search, replacement, limit, stopAt),
+                  run(&replaceByRule, text, search, replacement, limit, stopAt));
+    }
+}
+
+TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
+    const QString expected[] = {"a1a2a3a", "<A>1a2a3a", "<A>1<A>2a3a", "<A>1<A>2<A>3a"};
+    for (int k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(run(&replaceText, "a1a2a3a", "a", "<A>", -1, k),
+                  (Outcome{expected[k - 1], k, passes(k)}));
+    }
+}
+
+TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {
+    EXPECT_EQ(run(&replaceText, "abc", "", "x"), (Outcome{"abc", 0, ""}));
+}
+
+TEST(ReplaceTextTest, EndsSoundlyWhenTheHooksReassignTheCallersStrings) {
+    QString text = "a-a-a";
+    QString search = "a";
+    QString replacement = "bb";
+    int32_t innerCount = -1;
+    bool firstPass = true;
+    const int32_t count = replaceText(
+        text, search, replacement, -1,
+        [&] {
+            if (!std::exchange(firstPass, false))
+                return;
+            // A second run over the same variable, as an overlapping replace command does.
+            text = QStringLiteral("a").repeated(100);
+            search = "-";
+            replacement.clear();
+            innerCount = replaceText(
+                text, "a", "c", -1, [] {}, [] { return true; });
+        },
+        [] { return true; });
+    EXPECT_EQ(innerCount, 100);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(text, "bb-bb-bb");
+}
+
+struct CountCase {
+    QVariant count;
+    int32_t limit;
+};
+
+TEST(ReplaceLimitFromCountTest, ConvertsTheOptionalCount) {
+    constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+    constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
+    const CountCase cases[] = {
+        {QVariant(), -1},
+        {QString("abc"), -1},
+        {QString(""), -1},
+        {QString("nan"), -1},
+        {0, -1},
+        {0.4, -1},
+        {1, 1},
+        {-5, -5},
+        {2.5, 2},
+        {3.5, 4},
+        {-2.5, -2},
+        {2.6, 3},
+        {QString("3"), 3},
+        {QString(" 7 "), 7},
+        {qint64(1) << 40, largest},
+        {-1e300, smallest},
+        {QString("inf"), largest},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(qUtf8Printable(c.count.toString()));
+        EXPECT_EQ(replaceLimitFromCount(c.count), c.limit);
+    }
+}
+
+class EventThrottleTest : public ::testing::Test {
+protected:
+    void call(int times) {
+        for (int i = 0; i < times; ++i)
+            throttle();
+    }
+
+    static constexpr int readInterval = EventThrottle::callsPerClockRead;
+    EventThrottle::Clock::time_point now{};
+    int clockReads = 0;
+    int processed = 0;
+    std::function<void()> processEvents = [this] { ++processed; };
+    EventThrottle throttle{[this] { processEvents(); }, 10ms,
+                           [this] {
+                               ++clockReads;
+                               return now;
+                           }};
+};
+
+TEST_F(EventThrottleTest, ReadsTheClockOnlyOnceEveryFewHundredCalls) {
+    const int readsAtStart = clockReads;
+    call(readInterval - 1);
+    EXPECT_EQ(clockReads, readsAtStart);
+    call(1);
+    EXPECT_EQ(clockReads, readsAtStart + 1);
+    call(10 * readInterval);
+    EXPECT_EQ(clockReads, readsAtStart + 11);
+}
+
+TEST_F(EventThrottleTest, ProcessesOnceEachTimeTheIntervalHasPassed) {
+    now += 9ms;
+    call(100 * readInterval);
+    EXPECT_EQ(processed, 0);
+    now += 1ms;
+    call(readInterval - 1);
+    EXPECT_EQ(processed, 0);
+    call(1);
+    EXPECT_EQ(processed, 1);
+    call(100 * readInterval);
+    EXPECT_EQ(processed, 1);
+    now += 10ms;
+    call(readInterval);
+    EXPECT_EQ(processed, 2);
+}
+
+TEST_F(EventThrottleTest, CountsTheIntervalFromTheEndOfProcessing) {
+    processEvents = [this] {
+        ++processed;
+        now += 1s; // a modal dialog run from the event loop
+    };
+    now += 10ms;
+    call(readInterval);
+    ASSERT_EQ(processed, 1);
+    now += 9ms;
+    call(readInterval);
+    EXPECT_EQ(processed, 1);
+    now += 1ms;
+    call(readInterval);
+    EXPECT_EQ(processed, 2);
+}
+
+} // namespace
