@@ -1,0 +1,321 @@
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+using namespace yurane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <qsizetype N> QByteArray bytesWithNul(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+QByteArray encoded(const QString& text) {
+    QStringEncoder encoder(QStringConverter::System);
+    return encoder.encode(text);
+}
+
+// Test names from the case descriptions, for the test list and --gtest_filter.
+template <typename Case> std::string caseName(const testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
+    return name;
+}
+
+const QByteArray exampleFile = "[Position]\r\n"
+                               "ClipTop=3000\r\n"
+                               "ClipLeft=2880\r\n"
+                               "ReplTop=4830\r\n"
+                               "ReplLeft=4950\r\n"
+                               "MainTop=10485\r\n"
+                               "MainLeft=14790\r\n"
+                               "[Options]\r\n"
+                               "ClipCheck=1\r\n";
+
+struct ReadCase {
+    const char* name;
+    QByteArray content;
+    QString section;
+    QString key;
+    QString expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniValueTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(IniValueTest, ReadsTheValue) {
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(iniValue(c.content, c.section, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IniValueTest,
+    testing::Values(
+        ReadCase{"example first key", exampleFile, "Position", "ClipTop", "3000"},
+        ReadCase{"example last key of a section", exampleFile, "Position", "MainLeft", "14790"},
+        ReadCase{"example second section", exampleFile, "Options", "ClipCheck", "1"},
+        ReadCase{"example missing key", exampleFile, "Options", "MainTop", ""},
+        ReadCase{"example missing section", exampleFile, "Window", "MainTop", ""},
+        ReadCase{"empty content", "", "Position", "MainTop", ""},
+        ReadCase{"names ignore case", "[pOSITION]\r\nmaintop=5\r\n", "Position", "MainTop", "5"},
+        ReadCase{"blanks around names and value", " \t[ Position ] \r\n\t MainTop \t=  5 \t\r\n",
+                 "Position", "MainTop", "5"},
+        ReadCase{"blanks around the asked names", "[Position]\r\nMainTop=5\r\n", " Position ",
+                 " MainTop ", "5"},
+        ReadCase{"first key wins", "[P]\r\nk=1\r\nK=2\r\n", "P", "k", "1"},
+        ReadCase{"first section wins", "[P]\r\nk=1\r\n[p]\r\nk=2\r\n", "P", "k", "1"},
+        ReadCase{"key only in a later duplicate section", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", "P", "k",
+                 ""},
+        ReadCase{"key of another section", "[A]\r\nk=1\r\n[B]\r\n", "B", "k", ""},
+        ReadCase{"key before any section", "k=1\r\n[P]\r\n", "P", "k", ""},
+        ReadCase{"comment is no key", "[P]\r\n;k=1\r\n", "P", ";k", ""},
+        ReadCase{"value holds an equals sign", "[P]\r\nk=a=b\r\n", "P", "k", "a=b"},
+        ReadCase{"empty value", "[P]\r\nk=\r\n", "P", "k", ""},
+        ReadCase{"lone LF line ends", "[P]\nk=1\nj=2\n", "P", "j", "2"},
+        ReadCase{"lone CR line ends", "[P]\rk=1\rj=2\r", "P", "j", "2"},
+        ReadCase{"mixed line ends", "[A]\r\r\n[P]\n\rk=1", "P", "k", "1"},
+        ReadCase{"no final line break", "[P]\r\nk=1", "P", "k", "1"},
+        ReadCase{"key line without equals sign", "[P]\r\nk\r\nk=2\r\n", "P", "k", "2"},
+        ReadCase{"section line without bracket is no section", "[P\r\nk=1\r\n", "P", "k", ""},
+        ReadCase{"broken section line keeps the keys in the section before", "[P]\r\n[Q\r\nk=1\r\n",
+                 "P", "k", "1"},
+        ReadCase{"text after the section bracket", "[P] ; note\r\nk=1\r\n", "P", "k", "1"},
+        ReadCase{"byte order mark before the first section", "\xEF\xBB\xBF[P]\r\nk=1\r\n", "P", "k",
+                 "1"},
+        ReadCase{"NUL ends the value", bytesWithNul("[P]\r\nk=ab\0cd\r\n"), "P", "k", "ab"},
+        ReadCase{"NUL bytes in other lines", bytesWithNul("\0\0[X]\0\r\n[P]\r\nk=1\r\n"), "P", "k",
+                 "1"},
+        ReadCase{"characters beyond ASCII", encoded(u"[設定]\r\nキー = 値\r\n"_s), u"設定"_s,
+                 u"キー"_s, u"値"_s}),
+    caseName<ReadCase>);
+
+// The value buffer holds 1023 bytes in the file's encoding.
+struct CutCase {
+    const char* name;
+    qsizetype asciiBytes;
+    QString tail;
+    qsizetype expectedAsciiBytes;
+    bool tailKept;
+};
+
+void PrintTo(const CutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniValueCutTest : public testing::TestWithParam<CutCase> {};
+
+TEST_P(IniValueCutTest, CutsLongValuesOnACharacter) {
+    const CutCase& c = GetParam();
+    const QByteArray value = QByteArray(c.asciiBytes, 'a') + encoded(c.tail);
+    const QString expected =
+        QString(c.expectedAsciiBytes, u'a') + (c.tailKept ? c.tail : QString());
+    EXPECT_EQ(iniValue("[P]\r\nk=" + value + "\r\n", "P", "k"), expected);
+}
+
+const QString wide = u"あ"_s;
+const qsizetype wideBytes = encoded(wide).size();
+
+INSTANTIATE_TEST_SUITE_P(Boundary, IniValueCutTest,
+                         testing::Values(CutCase{"1023 bytes whole", 1023, "", 1023, false},
+                                         CutCase{"1024 bytes cut", 1024, "", 1023, false},
+                                         CutCase{"megabyte line cut", 1 << 20, "", 1023, false},
+                                         CutCase{"wide character ending at 1023", 1023 - wideBytes,
+                                                 wide, 1023 - wideBytes, true},
+                                         CutCase{"wide character across 1023", 1024 - wideBytes,
+                                                 wide, 1024 - wideBytes, false},
+                                         CutCase{"wide character starting at 1023", 1023, wide,
+                                                 1023, false}),
+                         caseName<CutCase>);
+
+struct WriteCase {
+    const char* name;
+    QByteArray before;
+    QString section;
+    QString key;
+    QString value;
+    QByteArray after;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IniWithValueTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWithValueTest, WritesTheKeyLine) {
+    const WriteCase& c = GetParam();
+    const QByteArray after = iniWithValue(c.before, c.section, c.key, c.value);
+    EXPECT_EQ(after, c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, IniWithValueTest,
+    testing::Values(
+        WriteCase{"empty file", "", "P", "k", "v", "[P]\r\nk=v\r\n"},
+        WriteCase{"new section at the end", "[A]\r\na=1\r\n", "P", "k", "v",
+                  "[A]\r\na=1\r\n[P]\r\nk=v\r\n"},
+        WriteCase{"new section after a last line without break", "[A]\r\na=1", "P", "k", "v",
+                  "[A]\r\na=1\r\n[P]\r\nk=v\r\n"},
+        WriteCase{"new key after the last key, before blanks and comments",
+                  "[P]\r\na=1\r\n; note\r\nb=2\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n", "P", "k", "v",
+                  "[P]\r\na=1\r\n; note\r\nb=2\r\nk=v\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n"},
+        WriteCase{"new key in an empty section right after its header", "[P]\r\n\r\n; c\r\n[Q]\r\n",
+                  "P", "k", "v", "[P]\r\nk=v\r\n\r\n; c\r\n[Q]\r\n"},
+        WriteCase{"new key after a last line without break", "[P]\r\na=1", "P", "k", "v",
+                  "[P]\r\na=1\r\nk=v\r\n"},
+        WriteCase{"new key in a section with lone LF ends", "[P]\na=1\n[Q]\n", "P", "k", "v",
+                  "[P]\na=1\nk=v\r\n[Q]\n"},
+        WriteCase{"replaced key line, other lines byte for byte",
+                  "; head \n[p]\r\n  K = old  \r\nx=1\n\n", "P", "k", "v",
+                  "; head \n[p]\r\nk=v\r\nx=1\n\n"},
+        WriteCase{"replaced last line without break", "[P]\r\nk=1", "P", "k", "v",
+                  "[P]\r\nk=v\r\n"},
+        WriteCase{"first of duplicate keys replaced", "[P]\r\nk=1\r\nk=2\r\n", "P", "k", "v",
+                  "[P]\r\nk=v\r\nk=2\r\n"},
+        WriteCase{"first of duplicate sections used", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", "P", "k", "v",
+                  "[P]\r\na=1\r\nk=v\r\n[P]\r\nk=2\r\n"},
+        WriteCase{"blanks around the given names dropped", "", " P ", " k ", "v", "[P]\r\nk=v\r\n"},
+        WriteCase{"empty value", "[P]\r\nk=1\r\n", "P", "k", "", "[P]\r\nk=\r\n"},
+        WriteCase{"garbage lines kept", bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n"), "P", "k",
+                  "v", bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n[P]\r\nk=v\r\n")},
+        WriteCase{"value with a line break not written", "[P]\r\nk=1\r\n", "P", "k", "2\r\n[Q]",
+                  "[P]\r\nk=1\r\n"},
+        WriteCase{"section with a line break not written", "", "P\nQ", "k", "v", ""},
+        WriteCase{"key with an equals sign not written", "", "P", "k=x", "v", ""},
+        WriteCase{"key that reads as a comment not written", "", "P", ";k", "v", ""},
+        WriteCase{"key that reads as a section not written", "", "P", "[k]", "v", ""},
+        WriteCase{"value with NUL not written", "", "P", "k", u"a\0b"_s, ""}),
+    caseName<WriteCase>);
+
+TEST(IniWithValue, WritingThePositionsInOrderGivesTheExampleFile) {
+    const std::pair<const char*, const char*> positions[] = {
+        {"ClipTop", "3000"},  {"ClipLeft", "2880"}, {"ReplTop", "4830"},
+        {"ReplLeft", "4950"}, {"MainTop", "10485"}, {"MainLeft", "14790"}};
+    QByteArray content;
+    for (const auto& [key, value] : positions) {
+        content = iniWithValue(content, "Position", key, value);
+    }
+    content = iniWithValue(content, "Options", "ClipCheck", "1");
+    EXPECT_EQ(content, exampleFile);
+}
+
+TEST(IniWithValue, ReadsBackWhatItWroteIntoBinaryGarbage) {
+    QRandomGenerator random(20240601);
+    QByteArray garbage(4 << 20, Qt::Uninitialized);
+    for (char& byte : garbage) {
+        byte = static_cast<char>(random.bounded(256));
+    }
+    const QByteArray after = iniWithValue(garbage, "Options", "ClipCheck", "0");
+    EXPECT_TRUE(after.startsWith(garbage));
+    EXPECT_EQ(iniValue(after, "Options", "ClipCheck"), "0");
+}
+
+TEST(IniWithValue, FindsItsKeyBehindMegabytesOfText) {
+    QByteArray content = "[Position]\r\nMainTop=1\r\n";
+    const QByteArray filler = "[Other]\r\n" + QByteArray(100000, 'x') + "\r\nkey=value\r\n";
+    for (int i = 0; i < 40; ++i) {
+        content += filler;
+    }
+    content += "[Options]\r\nClipCheck=1\r\n";
+    const QByteArray after = iniWithValue(content, "Options", "ClipCheck", "0");
+    EXPECT_EQ(after.size(), content.size());
+    EXPECT_EQ(iniValue(after, "Options", "ClipCheck"), "0");
+    EXPECT_EQ(iniValue(after, "Position", "MainTop"), "1");
+}
+
+// The file operations on a real directory.
+class IniFileTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    const QString path = dir.filePath("yurane.ini");
+
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    void store(const QByteArray& content) const {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    QByteArray stored() const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+};
+
+TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReading) {
+    EXPECT_EQ(iniRead(path, "Position", "MainTop"), "");
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(IniFileTest, WriteCreatesTheFileAndReadGetsTheValue) {
+    iniWrite(path, "Options", "ClipCheck", "0");
+    EXPECT_EQ(stored(), "[Options]\r\nClipCheck=0\r\n");
+    EXPECT_EQ(iniRead(path, "options", "clipcheck"), "0");
+    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+}
+
+TEST_F(IniFileTest, WriteKeepsTheOtherLinesOfTheFile) {
+    store("; kept\n[Position]\r\nMainTop=1\r\nMainLeft=2\r\n[Options]\r\nClipCheck=1\r\n");
+    iniWrite(path, "Position", "MainTop", "-600");
+    EXPECT_EQ(stored(), "; kept\n[Position]\r\nMainTop=-600\r\nMainLeft=2\r\n[Options]\r\n"
+                        "ClipCheck=1\r\n");
+}
+
+TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingIt) {
+    store(exampleFile);
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    iniWrite(path, "Options", "ClipCheck", "0");
+    // A rewrite in place would show through a handle opened before it.
+    EXPECT_EQ(before.readAll(), exampleFile);
+    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+}
+
+TEST_F(IniFileTest, WriteIntoAMissingDirectoryFailsSilently) {
+    const QString lost = dir.filePath("missing/yurane.ini");
+    iniWrite(lost, "Options", "ClipCheck", "0");
+    EXPECT_FALSE(QFile::exists(lost));
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+TEST_F(IniFileTest, DirectoryInPlaceOfTheFileReadsEmptyAndStays) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("yurane.ini"));
+    EXPECT_EQ(iniRead(path, "Options", "ClipCheck"), "");
+    iniWrite(path, "Options", "ClipCheck", "0");
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+}
+
+TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
+    store(exampleFile);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        GTEST_SKIP() << "running with rights that read every file (root)";
+    }
+    EXPECT_EQ(iniRead(path, "Options", "ClipCheck"), "");
+    iniWrite(path, "Options", "ClipCheck", "0");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(stored(), exampleFile);
+}
+
+} // namespace
