@@ -1,0 +1,80 @@
+#include "clipboard/FrmClBord.h"
+
+#include "core/ModMain.h"
+#include "core/ModPlacement.h"
+#include "iconwin/FrmMain.h"
+#include "platform/Clipboard.h"
+#include "platform/Controls.h"
+#include "platform/Errors.h"
+#include "platform/MsgBox.h"
+#include "platform/Screen.h"
+#include "replace/FrmReplace.h"
+
+#include <QMenuBar>
+
+namespace yurane {
+
+using namespace platform;
+
+FrmClBordForm::FrmClBordForm()
+    : Form(QStringLiteral("FrmClBord"), {FormFrame::Sizable, false, true}) {
+    setWindowTitle(QStringLiteral("ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"));
+
+    QMenu* file = MenuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    mnuFIle = file->menuAction();
+    mnuEnd = AddMenuItem(file, QStringLiteral("閉じる(&C)"), [this] { mnuEnd_Click(); });
+    QMenu* view = MenuBar()->addMenu(QStringLiteral("表示(&V)"));
+    mnuView = view->menuAction();
+    mnuReflesh =
+        AddMenuItem(view, QStringLiteral("最新の情報に更新(&R)"), [this] { mnuReflesh_Click(); });
+
+    TxtClBord = new QPlainTextEdit(Client());
+    TxtClBord->setReadOnly(true);
+    TxtClBord->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TxtClBord->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TxtClBord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TxtClBord->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PlaceTwips(TxtClBord, 0, 0, 6615, 6015);
+    // The text box covers the client area, so its repaints are the form's.
+    PaintAlsoWith(TxtClBord->viewport());
+
+    SetClientSizeTwips(6765, 3015);
+}
+
+void FrmClBordForm::Form_Load() {
+    Restore_Position(*this, QStringLiteral("ClipTop"), QStringLiteral("ClipLeft"),
+                     OnNotANumber::Centre);
+    SetIcon(FrmMain->Icon());
+}
+
+void FrmClBordForm::Form_Paint() {
+    FrmReplace->CmdShow->setVisible(false);
+    FrmReplace->CmdHide->setVisible(true);
+}
+
+void FrmClBordForm::Form_Resize() {
+    TxtClBord->resize(Screen.ToPixelsX(ScaleWidth()), Screen.ToPixelsY(ScaleHeight()));
+}
+
+void FrmClBordForm::Form_Unload() {
+    Save_Position(*this, QStringLiteral("ClipTop"), QStringLiteral("ClipLeft"));
+    FrmReplace->CmdShow->setVisible(true);
+    FrmReplace->CmdHide->setVisible(false);
+}
+
+void FrmClBordForm::mnuEnd_Click() {
+    Unload(FrmClBord);
+}
+
+void FrmClBordForm::mnuReflesh_Click() {
+    OnErrorGoTo(
+        [] {
+            gClipText = Clipboard().GetText(vbCFText);
+            FrmReplace->CmdShow_Click();
+        },
+        [](const QString& description) {
+            gMsgResult = static_cast<int16_t>(MsgBox(description, vbInformation));
+        });
+}
+
+} // namespace yurane

@@ -1,0 +1,32 @@
+#include "clipboard/ModClipboardView.h"
+
+#include "iconwin/FrmMain.h"
+#include "platform/Clipboard.h"
+
+#include <cstdint>
+
+namespace yurane {
+
+void Hook_Clipboard(FrmMainForm& window) {
+    gOldWndProc = QObject::connect(&platform::Clipboard(), &platform::ClipboardBinding::Changed,
+                                   &window, [&window] { Clipboard_WndProc(window); });
+}
+
+void Unhook_Clipboard(FrmMainForm&) {
+    if (gOldWndProc) {
+        QObject::disconnect(gOldWndProc);
+        gOldWndProc = {};
+    }
+}
+
+// A change reported while an earlier one is still being handled is dropped, not queued.
+void Clipboard_WndProc(FrmMainForm& window) {
+    static int16_t gInHook = 0;
+    if (gInHook == 0) {
+        gInHook = -1;
+        window.ChangeClipBoard();
+        gInHook = 0;
+    }
+}
+
+} // namespace yurane

@@ -1,0 +1,37 @@
+#include "core/ModMain.h"
+
+#include "core/IniFile.h"
+#include "iconwin/FrmMain.h"
+#include "platform/App.h"
+#include "platform/MsgBox.h"
+
+namespace yurane {
+
+using namespace platform;
+
+void Main() {
+    gAppName = QStringLiteral("ゆらね");
+    gAppVersion = QStringLiteral("1.02");
+    gIniName = QStringLiteral("yurane.ini");
+    gReplacing = 0;
+    gUndoText.clear();
+    gClipText.clear();
+    gWorkText.clear();
+    if (App.PrevInstance()) {
+        gMsgResult = static_cast<int16_t>(
+            MsgBox(QStringLiteral("「 ") + gAppName + QStringLiteral(" 」は既に起動しています。"),
+                   vbInformation));
+        return;
+    }
+    FrmMain.Get();
+}
+
+QString Get_Ini(const QString& section, const QString& key) {
+    return iniRead(gIniPath.toString(), section, key);
+}
+
+void Set_Ini(const QString& section, const QString& key, const QString& value) {
+    iniWrite(gIniPath.toString(), section, key, value);
+}
+
+} // namespace yurane

@@ -1,0 +1,216 @@
+#include "iconwin/FrmMain.h"
+
+#include "clipboard/FrmClBord.h"
+#include "clipboard/ModClipboardView.h"
+#include "core/ModMain.h"
+#include "core/ModPlacement.h"
+#include "core/NumberText.h"
+#include "dialogs/FrmAbout.h"
+#include "dialogs/FrmOpt.h"
+#include "iconwin/ModTop.h"
+#include "platform/App.h"
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "platform/Screen.h"
+#include "replace/FrmReplace.h"
+#include "replace/ModReplace.h"
+
+namespace yurane {
+
+using namespace platform;
+
+FrmMainForm::FrmMainForm()
+    : Form(QStringLiteral("FrmMain"), {FormFrame::Borderless, false, false}) {
+    setFixedSize(Screen.ToPixelsX(480), Screen.ToPixelsY(495));
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Qt::white);
+    setPalette(background);
+    setWindowIcon(QIcon(QStringLiteral(":/yurane.xpm")));
+
+    ImgForm = new Image(Client());
+    PlaceTwips(ImgForm, 0, 0, 480, 480);
+    ImgForm->SetPicture(Icon());
+    ImgForm->setToolTip(QStringLiteral("ゆらね　～ｸﾘｯﾌﾟﾎﾞｰﾄﾞ文字列置換～"));
+    ImgForm->MouseDown = [this](int button) { ImgForm_MouseDown(button); };
+    ImgForm->DblClick = [this] { ImgForm_DblClick(); };
+
+    CboSource = new QComboBox(Client());
+    CboSource->setEditable(true);
+    CboSource->setEditText(QStringLiteral("Combo1"));
+    PlaceTwips(CboSource, 120, 1080, 735, 300);
+    CboSource->hide();
+    CboReplace = new QComboBox(Client());
+    CboReplace->setEditable(true);
+    CboReplace->setEditText(QStringLiteral("Combo2"));
+    PlaceTwips(CboReplace, 1320, 1080, 735, 300);
+    CboReplace->hide();
+
+    buildMenu();
+}
+
+void FrmMainForm::buildMenu() {
+    mnuMain = new QMenu(QStringLiteral("mnuMain"), this);
+    mnuReplace = AddMenuItem(mnuMain, QStringLiteral("置換(&E)"), [this] { mnuReplace_Click(); });
+    mnuUndo = AddMenuItem(mnuMain, QStringLiteral("元に戻す(&U)"), [this] { mnuUndo_Click(); });
+    mnuMain->addSeparator();
+    mnuReflesh = AddMenuItem(mnuMain, QStringLiteral("最新の情報に更新(&R)"),
+                             [this] { mnuReflesh_Click(); });
+    mnuClShow = AddMenuItem(mnuMain, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)"),
+                            [this] { mnuClShow_Click(); });
+    mnuClHide = AddMenuItem(mnuMain, QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容非表示(&D)"),
+                            [this] { mnuClHide_Click(); });
+    mnuMain->addSeparator();
+    mnuOpt = AddMenuItem(mnuMain, QStringLiteral("設定(&S)"), [this] { mnuOpt_Click(); });
+    mnuTop = AddMenuItem(
+        mnuMain, QStringLiteral("常に手前に表示"), [this] { mnuTop_Click(); }, true);
+    mnuTop->setChecked(true);
+    mnuMain->addSeparator();
+    mnuAbout =
+        AddMenuItem(mnuMain, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), [this] { mnuAbout_Click(); });
+    mnuMain->addSeparator();
+    mnuEnd = AddMenuItem(mnuMain, QStringLiteral("終了(&X)"), [this] { mnuEnd_Click(); });
+}
+
+void FrmMainForm::ChangeClipBoard() {
+    ResumeNext([] {
+        if (gClipCheck != QStringLiteral("1")) {
+            return;
+        }
+        if (gReplacing == 0) {
+            FrmReplace->Get_ClipInfo(1);
+        } else {
+            FrmReplace->Get_ClipInfo(0);
+        }
+    });
+}
+
+void FrmMainForm::mnuUndo_Click() {
+    Write_ClipboardText(gUndoText);
+    FrmClBord->TxtClBord->setPlainText(gUndoText);
+    gClipText = gUndoText;
+    gUndoText.clear();
+    FrmReplace->CmdUndo->setEnabled(false);
+}
+
+void FrmMainForm::Form_Load() {
+    const QString path = App.Path();
+    gIniPath = path.endsWith(u'/') ? path + gIniName : path + u'/' + gIniName;
+    Restore_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"),
+                     OnNotANumber::Centre);
+    setVisible(true);
+    gClipCheck = Get_Ini(QStringLiteral("Options"), QStringLiteral("ClipCheck"));
+    if (gClipCheck != QStringLiteral("0") && gClipCheck != QStringLiteral("1")) {
+        gClipCheck = QStringLiteral("1");
+    }
+    Hook_Clipboard(*this);
+    Set_TopMost(*this, 1);
+}
+
+void FrmMainForm::Form_Unload() {
+    Unhook_Clipboard(*this);
+    Save_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"));
+}
+
+void FrmMainForm::ImgForm_DblClick() {
+    mnuReplace_Click();
+}
+
+void FrmMainForm::ImgForm_MouseDown(int button) {
+    if (button == vbRightButton) {
+        Show_Menu();
+        return;
+    }
+    mGrabX = 0;
+    mGrabY = 0;
+    FollowPointerUntilRelease(this);
+    Move_InWorkArea(roundHalfEven(Left()), roundHalfEven(Top()));
+}
+
+void FrmMainForm::mnuClShow_Click() {
+    ResumeNext([] {
+        if (gClipText.isEmpty()) {
+            gClipText = Clipboard().GetText(vbCFText);
+        }
+    });
+    ResumeNext([] { FrmReplace->CmdShow_Click(); });
+}
+
+void FrmMainForm::mnuClHide_Click() {
+    Unload(FrmClBord);
+}
+
+void FrmMainForm::mnuReplace_Click() {
+    ResumeNext([this] { FrmReplace->SetIcon(Icon()); });
+    ResumeNext([] { FrmReplace->CmdShow->setEnabled(true); });
+    ResumeNext([] { FrmReplace->Show(); });
+}
+
+void FrmMainForm::mnuOpt_Click() {
+    FrmOpt->SetIcon(Icon());
+    FrmOpt->Show(vbModal);
+}
+
+void FrmMainForm::mnuReflesh_Click() {
+    FrmReplace->Get_ClipInfo(1);
+}
+
+void FrmMainForm::mnuTop_Click() {
+    int16_t mode = 0;
+    if (!mnuTop->isChecked()) {
+        mnuTop->setChecked(true);
+        mode = 1;
+    } else {
+        mnuTop->setChecked(false);
+        mode = 0;
+    }
+    Set_TopMost(*this, mode);
+}
+
+void FrmMainForm::mnuAbout_Click() {
+    FrmAbout->Image1->SetPicture(Icon());
+    FrmAbout->Show(vbModal);
+}
+
+void FrmMainForm::mnuEnd_Click() {
+    Unload(FrmAbout);
+    Unload(FrmClBord);
+    Unload(FrmReplace);
+    Unload(FrmMain);
+}
+
+WorkArea FrmMainForm::Get_WorkArea() const {
+    return Screen.AvailableArea().value_or(wholeScreenWorkArea(Screen.Size(), Screen.Factors()));
+}
+
+void FrmMainForm::Move_InWorkArea(int32_t left, int32_t top) {
+    const ClampedPosition clamped = clampToWorkArea(left, top, Width(), Height(), Get_WorkArea(),
+                                                    Screen.Factors(), mGrabX, mGrabY);
+    mNewLeft = clamped.left;
+    mNewTop = clamped.top;
+    Move(static_cast<float>(mNewLeft), static_cast<float>(mNewTop));
+}
+
+void FrmMainForm::Show_Menu() {
+    const bool text = Clipboard().GetFormat(vbCFText);
+    mnuReplace->setEnabled(text);
+    if (FrmClBord->Visible()) {
+        mnuClHide->setVisible(true);
+        mnuClShow->setVisible(false);
+    } else {
+        mnuClShow->setVisible(true);
+        mnuClShow->setEnabled(text);
+        mnuClHide->setVisible(false);
+    }
+    if (gClipCheck == QStringLiteral("1")) {
+        mnuReflesh->setVisible(false);
+    } else {
+        mnuReflesh->setVisible(true);
+        mnuReflesh->setEnabled(text);
+    }
+    mnuUndo->setEnabled(!gUndoText.isEmpty());
+    mnuOpt->setEnabled(gReplacing == 0);
+    PopupMenu(mnuMain);
+}
+
+} // namespace yurane

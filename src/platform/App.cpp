@@ -1,0 +1,47 @@
+#include "platform/App.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <memory>
+
+namespace yurane::platform {
+
+QString Application::Title() const {
+    return QStringLiteral("ゆらね");
+}
+
+QString Application::Path() const {
+    return QCoreApplication::applicationDirPath();
+}
+
+bool Application::PrevInstance() const {
+    // The lock lives in the user's own runtime directory. A crashed instance leaves no stuck
+    // lock: the owner's process id is checked, and its age never makes it stale.
+    static std::unique_ptr<QLockFile> lock;
+    static bool held = false;
+    if (!lock) {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("yurane.lock")));
+        lock->setStaleLockTime(0);
+        held = lock->tryLock(0);
+    }
+    return !held && lock->error() == QLockFile::LockFailedError;
+}
+
+void Application::LastFormUnloaded() {
+    ending_ = true;
+    if (onLastFormUnloaded_) {
+        onLastFormUnloaded_();
+    } else {
+        QCoreApplication::quit();
+    }
+}
+
+void Application::SetOnLastFormUnloaded(std::function<void()> action) {
+    onLastFormUnloaded_ = std::move(action);
+}
+
+} // namespace yurane::platform

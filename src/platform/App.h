@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace yurane::platform {
+
+// What the program asks of the process it runs in.
+class Application {
+public:
+    // The application title: every message box's caption.
+    QString Title() const;
+    // The executable's directory, ending in a separator only at the root.
+    QString Path() const;
+    // Another instance of this program runs for the same user. The first call takes the
+    // instance lock, which lasts as long as the process.
+    bool PrevInstance() const;
+
+    // Set once the last form is unloaded: the program is ending and no window may come back.
+    bool Ending() const { return ending_; }
+    void LastFormUnloaded();
+    // What happens then: quits the event loop; tests record it instead.
+    void SetOnLastFormUnloaded(std::function<void()> action);
+    // Tests start over after an ending.
+    void ResetEnding() { ending_ = false; }
+
+private:
+    bool ending_ = false;
+    std::function<void()> onLastFormUnloaded_;
+};
+
+inline Application App;
+
+} // namespace yurane::platform

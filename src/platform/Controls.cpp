@@ -1,0 +1,165 @@
+#include "platform/Controls.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace yurane::platform {
+namespace {
+
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return vbLeftButton;
+    case Qt::RightButton:
+        return vbRightButton;
+    case Qt::MiddleButton:
+        return vbMiddleButton;
+    default:
+        return 0;
+    }
+}
+
+// Follows the pointer for one drag, application-wide, so that no event is lost when the pointer
+// leaves the window faster than it moves.
+class PointerFollower : public QObject {
+public:
+    PointerFollower(QWidget* window, QEventLoop* loop)
+        : window_(window), loop_(loop), grabStart_(QCursor::pos()), windowStart_(window->pos()) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+            follow(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        case QEvent::MouseButtonRelease:
+            follow(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            loop_->quit();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void follow(QPoint pointer) {
+        if (window_) {
+            window_->move(windowStart_ + (pointer - grabStart_));
+        }
+        if (!window_ || QGuiApplication::mouseButtons() == Qt::NoButton) {
+            loop_->quit();
+        }
+    }
+
+    QPointer<QWidget> window_;
+    QEventLoop* loop_;
+    QPoint grabStart_;
+    QPoint windowStart_;
+};
+
+} // namespace
+
+Image::Image(QWidget* parent) : QLabel(parent) {
+    setScaledContents(true);
+}
+
+void Image::SetPicture(const QIcon& icon) {
+    setPixmap(icon.pixmap(32, 32));
+}
+
+void Image::mousePressEvent(QMouseEvent* event) {
+    if (MouseDown) {
+        MouseDown(buttonCode(event->button()));
+    }
+}
+
+// The second press of a double-click is the double-click, not another MouseDown.
+void Image::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && DblClick) {
+        DblClick();
+    }
+}
+
+Label::Label(const QString& caption, QWidget* parent) : QLabel(parent) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    SetCaption(caption);
+}
+
+void Label::SetCaption(const QString& caption) {
+    caption_ = caption;
+    QString shown = caption;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+    setText(shown);
+}
+
+void FollowPointerUntilRelease(QWidget* window) {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        return; // released already
+    }
+    QEventLoop untilRelease;
+    PointerFollower follower(window, &untilRelease);
+    qApp->installEventFilter(&follower);
+    QPointer<QWidget> guard(window);
+    window->grabMouse();
+    untilRelease.exec();
+    if (guard) {
+        guard->releaseMouse();
+    }
+    qApp->removeEventFilter(&follower);
+}
+
+} // namespace yurane::platform
+
+namespace yurane::platform {
+
+QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> click,
+                     bool checkable) {
+    QAction* item = menu->addAction(caption);
+    item->setCheckable(checkable);
+    QObject::connect(item, &QAction::triggered, item, [item, click = std::move(click)] {
+        if (item->isCheckable()) {
+            item->setChecked(!item->isChecked());
+        }
+        click();
+    });
+    return item;
+}
+
+} // namespace yurane::platform
+
+namespace yurane::platform {
+namespace {
+
+std::function<void(QMenu*)>& popupDriver() {
+    static std::function<void(QMenu*)> driver;
+    return driver;
+}
+
+} // namespace
+
+void PopupMenu(QMenu* menu) {
+    if (popupDriver()) {
+        popupDriver()(menu);
+    } else {
+        menu->exec(QCursor::pos());
+    }
+}
+
+void SetPopupMenuDriver(std::function<void(QMenu*)> driver) {
+    popupDriver() = std::move(driver);
+}
+
+void AddItem(QComboBox* combo, const QString& item, int index) {
+    const QString editText = combo->currentText();
+    combo->insertItem(index < 0 ? combo->count() : index, item);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(editText);
+}
+
+} // namespace yurane::platform

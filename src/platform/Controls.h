@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLabel>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QMenu;
+
+namespace yurane::platform {
+
+enum MouseButtonCode { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
+
+// An image control: a picture stretched to the control, with a tooltip and mouse events.
+class Image : public QLabel {
+    Q_OBJECT
+public:
+    explicit Image(QWidget* parent);
+    void SetPicture(const QIcon& icon);
+
+    std::function<void(int button)> MouseDown;
+    std::function<void()> DblClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A label whose caption breaks at every lone CR as well as at line feeds.
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(const QString& caption, QWidget* parent);
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption);
+
+private:
+    QString caption_;
+};
+
+// Moves the window with the pointer while a mouse button is held; returns on release.
+void FollowPointerUntilRelease(QWidget* window);
+
+// A menu item whose Click runs the handler. A check mark changes only through the handler,
+// as with the toolkit's menus: Qt's own toggle on a click is taken back first.
+QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> click,
+                     bool checkable = false);
+
+// Opens a pop-up menu at the pointer; returns once the chosen item's Click has run.
+void PopupMenu(QMenu* menu);
+// Tests drive the menu instead of opening it; an empty function restores the real menu.
+void SetPopupMenuDriver(std::function<void(QMenu*)> driver);
+
+// Adds an entry to a combo box's list at index (or at the end for -1) and leaves the edit
+// field's text as it was.
+void AddItem(QComboBox* combo, const QString& item, int index = -1);
+
+} // namespace yurane::platform

@@ -1,0 +1,35 @@
+#include "platform/MsgBox.h"
+
+#include "platform/App.h"
+
+#include <QMessageBox>
+
+namespace yurane::platform {
+namespace {
+
+MsgBoxRecorder& recorder() {
+    static MsgBoxRecorder instance;
+    return instance;
+}
+
+QMessageBox::Icon iconFor(int style) {
+    return style == vbExclamation ? QMessageBox::Warning : QMessageBox::Information;
+}
+
+} // namespace
+
+int MsgBox(const QString& text, int style) {
+    if (recorder()) {
+        return recorder()(text, style);
+    }
+    QMessageBox box(iconFor(style), App.Title(), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return vbOK;
+}
+
+void SetMsgBoxRecorder(MsgBoxRecorder newRecorder) {
+    recorder() = std::move(newRecorder);
+}
+
+} // namespace yurane::platform

@@ -1,0 +1,25 @@
+#include "replace/ModReplace.h"
+
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
+#include "platform/Events.h"
+#include "replace/FrmReplace.h"
+#include "replace/ReplaceEngine.h"
+
+namespace yurane {
+
+using namespace platform;
+
+int32_t Replace_String(QString& text, const QString& search, const QString& replacement,
+                       const QVariant& count) {
+    return replaceText(text, search, replacement, replaceLimitFromCount(count), DoEventsThrottled,
+                       [] { return FrmReplace->Visible(); });
+}
+
+void Write_ClipboardText(const QString& text) {
+    ResumeNext([] { Clipboard().Clear(); });
+    DoEvents();
+    ResumeNext([&text] { Clipboard().SetText(text); });
+}
+
+} // namespace yurane
