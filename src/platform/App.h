@@ -22,11 +22,13 @@ public:
     void LastFormUnloaded();
     // What happens then: quits the event loop; tests record it instead.
     void SetOnLastFormUnloaded(std::function<void()> action);
-    // Tests start over after an ending.
+    // Tests start over after an ending, and run the program from a scratch directory.
     void ResetEnding() { ending_ = false; }
+    void SetPathForTests(const QString& path) { pathForTests_ = path; }
 
 private:
     bool ending_ = false;
+    QString pathForTests_;
     std::function<void()> onLastFormUnloaded_;
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/ModMain.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+
+namespace yurane::testing {
+
+struct RecordedBox {
+    QString text;
+    int style;
+    bool operator==(const RecordedBox&) const = default;
+};
+
+// Runs the program in-process from a scratch directory: message boxes are recorded, the
+// pop-up menu is driven by the test, and the end of the program is recorded instead of quitting.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the settings file (lines joined with CR LF) before the program starts.
+    void WriteSettings(const QStringList& lines);
+    QString SettingsText() const;
+    QString SettingsPath() const;
+    // Main, as at the process's start.
+    void Start();
+    // Lets queued work (the forms' paint handlers) run.
+    static void ProcessEvents();
+    // Puts text on the clipboard as another program would (nullopt: clears it).
+    static void SetClipboardText(const QString& text);
+    static void ClearClipboard();
+    static QString ClipboardText();
+
+    // The next time the menu pops up, the driver runs with it instead (e.g. to read states and
+    // trigger an item).
+    void OnPopup(std::function<void(QMenu*)> driver);
+
+    std::vector<RecordedBox> boxes;
+    int endings = 0; // how often the last form was unloaded
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace yurane::testing
