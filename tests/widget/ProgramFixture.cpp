@@ -13,6 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 
 namespace yurane::testing {
 
@@ -89,6 +92,42 @@ QString ProgramFixture::ClipboardText() {
 
 void ProgramFixture::OnPopup(std::function<void(QMenu*)> driver) {
     SetPopupMenuDriver(std::move(driver));
+}
+
+void ProgramFixture::ChooseFromMenu(const QString& caption) {
+    OnPopup([caption](QMenu* menu) {
+        if (caption.isEmpty()) {
+            return;
+        }
+        for (QAction* item : menu->actions()) {
+            if (item->text() == caption) {
+                ASSERT_TRUE(item->isVisible() && item->isEnabled()) << caption.toStdString();
+                item->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << caption.toStdString();
+    });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FrmMain->ImgForm, &press);
+    SetPopupMenuDriver([](QMenu*) {});
+}
+
+void ProgramFixture::WhenModalShown(std::function<void(QWidget*)> action) {
+    waitForModal(std::move(action), 100);
+}
+
+void ProgramFixture::waitForModal(std::function<void(QWidget*)> action, int turnsLeft) {
+    QTimer::singleShot(0, [action = std::move(action), turnsLeft]() mutable {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            action(modal);
+        } else if (turnsLeft > 0) {
+            waitForModal(std::move(action), turnsLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal form was shown";
+        }
+    });
 }
 
 } // namespace yurane::testing

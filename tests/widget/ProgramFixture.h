@@ -11,6 +11,7 @@
 #include <vector>
 
 class QMenu;
+class QWidget;
 
 namespace yurane::testing {
 
@@ -43,11 +44,19 @@ protected:
     // The next time the menu pops up, the driver runs with it instead (e.g. to read states and
     // trigger an item).
     void OnPopup(std::function<void(QMenu*)> driver);
+    // Presses the right button on the icon and chooses the item with this caption, as the user
+    // does: a hidden or disabled item fails the test. An empty caption closes the menu unchosen.
+    void ChooseFromMenu(const QString& caption);
+    // Runs the action on the next modal form once it is shown; set it up before the command
+    // that shows the form, whose call returns once the action has closed it.
+    static void WhenModalShown(std::function<void(QWidget*)> action);
 
     std::vector<RecordedBox> boxes;
     int endings = 0; // how often the last form was unloaded
 
 private:
+    static void waitForModal(std::function<void(QWidget*)> action, int turnsLeft);
+
     QTemporaryDir dir_;
 };
 
