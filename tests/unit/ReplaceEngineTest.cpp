@@ -119,11 +119,12 @@ TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
 INSTANTIATE_TEST_SUITE_P(RuleAndEngine, ReplaceExampleTest,
                          ::testing::Values(&replaceByRule, &replaceText));
 
-QString randomText(std::mt19937& random, int minLength, int maxLength) {
+// A random text over the first `alphabet` units of a small set.
+QString randomText(std::mt19937& random, int alphabet, int minLength, int maxLength) {
     // Surrogate halves alone and in pairs: they are plain code units to the rule.
-    static const char16_t units[] = {u'a', u'b', 0xD83D, 0xDE00};
+    static const char16_t units[] = {u'a', 0xD83D, 0xDE00, u'b', u'c', u'd', u'e', u'f'};
     std::uniform_int_distribution<int> length(minLength, maxLength);
-    std::uniform_int_distribution<int> unit(0, std::size(units) - 1);
+    std::uniform_int_distribution<int> unit(0, alphabet - 1);
     QString text;
     for (int i = length(random); i > 0; --i)
         text += QChar(units[unit(random)]);
@@ -139,9 +140,12 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
     const int32_t limits[] = {-1, -1, -7, 0, 1, 2, 3};
     const int stops[] = {0, 0, 1, 2, 3};
     for (int i = 0; i < 20000; ++i) {
-        const QString text = randomText(random, 0, 12);
-        const QString search = randomText(random, 1, 3);
-        const QString replacement = randomText(random, 0, 4);
+        // Short texts with many overlaps, and long ones where occurrences are sparse.
+        const bool isShort = i % 2 == 0;
+        const int alphabet = isShort ? 4 : 8;
+        const QString text = randomText(random, alphabet, 0, isShort ? 12 : 300);
+        const QString search = randomText(random, alphabet, 1, isShort ? 3 : 4);
+        const QString replacement = randomText(random, alphabet, 0, 4);
         const int32_t limit = pick(random, limits);
         const int stopAt = pick(random, stops);
         SCOPED_TRACE(::testing::Message()
