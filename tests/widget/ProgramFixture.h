@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 class QMenu;
 class QWidget;
+
+// Failure messages show texts as text.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace yurane::testing {
 
@@ -20,6 +26,12 @@ struct RecordedBox {
     int style;
     bool operator==(const RecordedBox&) const = default;
 };
+
+inline void PrintTo(const RecordedBox& box, std::ostream* os) {
+    *os << '{';
+    ::PrintTo(box.text, os);
+    *os << ", " << box.style << '}';
+}
 
 // Runs the program in-process from a scratch directory: message boxes are recorded, the
 // pop-up menu is driven by the test, and the end of the program is recorded instead of quitting.
