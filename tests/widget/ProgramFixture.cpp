@@ -108,10 +108,14 @@ void ProgramFixture::ChooseFromMenu(const QString& caption) {
         }
         ADD_FAILURE() << "no menu item " << caption.toStdString();
     });
+    RightClickIcon();
+    SetPopupMenuDriver([](QMenu*) {});
+}
+
+void ProgramFixture::RightClickIcon() {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(8, 8), QPointF(8, 8), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FrmMain->ImgForm, &press);
-    SetPopupMenuDriver([](QMenu*) {});
 }
 
 void ProgramFixture::WhenModalShown(std::function<void(QWidget*)> action) {

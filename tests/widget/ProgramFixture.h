@@ -56,8 +56,10 @@ protected:
     // The next time the menu pops up, the driver runs with it instead (e.g. to read states and
     // trigger an item).
     void OnPopup(std::function<void(QMenu*)> driver);
-    // Presses the right button on the icon and chooses the item with this caption, as the user
-    // does: a hidden or disabled item fails the test. An empty caption closes the menu unchosen.
+    // Presses the right button on the icon: Show_Menu runs and pops the menu up.
+    static void RightClickIcon();
+    // Opens the menu so and chooses the item with this caption, as the user does: a hidden or
+    // disabled item fails the test. An empty caption closes the menu unchosen.
     void ChooseFromMenu(const QString& caption);
     // Runs the action on the next modal form once it is shown; set it up before the command
     // that shows the form, whose call returns once the action has closed it.
