@@ -364,16 +364,26 @@ app_wait_message_box() {
 
 win_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
 
+win_override_redirect() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'
+}
+
+# Qt's pop-up menus bypass the window manager and carry no role; tool tips do the same but say
+# what they are in their window type.
 app_find_popup_menu() {
     local w
     for w in $(app_windows "$1"); do
-        if [[ $(win_type "$w") == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]]; then
+        if win_override_redirect "$w" && [ -z "$(win_role "$w")" ] &&
+            [[ $(win_type "$w") != *_NET_WM_WINDOW_TYPE_TOOLTIP* ]]; then
             printf '%s\n' "$w"
             return 0
         fi
     done
     return 1
 }
+
+app_menu_shown() { app_find_popup_menu "${1:-$APP_PID}" >/dev/null; }
+app_menu_closed() { ! app_menu_shown "$@"; }
 
 # menu_open ICON [PID]: right-click on the icon; waits for the pop-up menu and prints its id.
 menu_open() {
