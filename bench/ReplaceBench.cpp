@@ -1,3 +1,5 @@
+#include "BenchText.h"
+
 #include "replace/EventThrottle.h"
 #include "replace/ReplaceEngine.h"
 
@@ -6,14 +8,11 @@
 
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
-
-constexpr qsizetype textUnits = 10 * 1024 * 1024 / sizeof(char16_t); // 10 MiB of UTF-16
 
 struct Case {
     std::string name;
@@ -23,30 +22,6 @@ struct Case {
     QString text;
 };
 
-// Mixed ASCII and Japanese filler with the occurrences spread evenly. The filler lacks the search
-// string's first unit, so it adds no occurrence of its own.
-QString makeText(const QString& search, int occurrences) {
-    QString filler =
-        QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,\n"
-                       "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"
-                       "漢字仮名文字列置換日本語東京都クリップボードテキストツール、。");
-    filler.remove(search.front());
-    std::mt19937 random(7);
-    std::uniform_int_distribution<qsizetype> unit(0, filler.size() - 1);
-    const qsizetype fillerUnits = textUnits - occurrences * search.size();
-    QString text;
-    text.reserve(textUnits);
-    qsizetype written = 0;
-    for (int gap = 0; gap <= occurrences; ++gap) {
-        for (const qsizetype end = fillerUnits * (gap + 1) / (occurrences + 1); written < end;
-             ++written)
-            text += filler.at(unit(random));
-        if (gap < occurrences)
-            text += search;
-    }
-    return text;
-}
-
 std::vector<Case> makeCases() {
     std::vector<Case> cases = {
         {"dense3to2", QStringLiteral("文字列"), QStringLiteral("文字"), 1'000'000, {}},
@@ -54,7 +29,7 @@ std::vector<Case> makeCases() {
         {"absent12", QStringLiteral("クリップボード置換ツール"), QStringLiteral("x"), 0, {}},
     };
     for (Case& c : cases)
-        c.text = makeText(c.search, c.occurrences);
+        c.text = yurane::bench::makeText(c.search, c.occurrences);
     return cases;
 }
 
