@@ -27,10 +27,12 @@ test: build build-asan
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The replace engine alone, then the program's commands end to end on a private X server.
 bench: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
-	cmake --build $(BENCHDIR) -j $(JOBS) --target yurane_bench
+	cmake --build $(BENCHDIR) -j $(JOBS) --target yurane_bench yurane_ui_bench
 	$(BENCHDIR)/bench/yurane_bench
+	bench/with-xvfb.sh $(BENCHDIR)/bench/yurane_ui_bench
 
 format:
 	clang-format -i $(SOURCES)

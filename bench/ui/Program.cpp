@@ -1,0 +1,76 @@
+#include "Program.h"
+
+#include "core/ModMain.h"
+#include "iconwin/FrmMain.h"
+#include "platform/App.h"
+#include "platform/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+
+#include <utility>
+
+namespace yurane::bench {
+
+using namespace platform;
+
+Program::Program() {
+    App.SetPathForTests(dir_.path());
+    App.SetOnLastFormUnloaded([] {});
+    SetMsgBoxRecorder([this](const QString& text, int) {
+        box_ = RecordedBox{text, Clock::now()};
+        return vbOK;
+    });
+    Main();
+    FrmMain->mnuReplace_Click();
+}
+
+Program::~Program() {
+    FrmMain->mnuEnd_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMsgBoxRecorder({});
+    App.SetOnLastFormUnloaded({});
+    App.SetPathForTests({});
+}
+
+std::optional<RecordedBox> Program::TakeBox() {
+    return std::exchange(box_, std::nullopt);
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+bool CopyFromAnotherProgram(const QString& text) {
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    // xclip reads all of its input, then leaves a child in the background to serve it.
+    return xclip.waitForFinished(30'000) && xclip.exitStatus() == QProcess::NormalExit &&
+           xclip.exitCode() == 0;
+}
+
+bool CopyAndWaitUntilRead(const QString& text) {
+    if (!CopyFromAnotherProgram(text) || !ProcessEventsUntil([&] { return gClipText == text; })) {
+        return false;
+    }
+    // A taken-over selection brings more than one notice; the late ones must not fall into a
+    // measurement.
+    const QDeadlineTimer settled(std::chrono::milliseconds(200));
+    ProcessEventsUntil([&] { return settled.hasExpired(); });
+    return true;
+}
+
+} // namespace yurane::bench
