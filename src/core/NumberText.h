@@ -11,8 +11,8 @@ namespace yurane {
 // the same single-precision value; "-" for negatives, no leading blank, no grouping, no exponent,
 // "." as the decimal separator only when there is a fractional part (10485 -> "10485",
 // -600 -> "-600", 5512.5 -> "5512.5"). That is at most 7 significant digits for every value a
-// window takes; the rare float that 7 digits cannot tell from its neighbours gets up to 9 rather
-// than move on the next start. Non-finite values give texts that textToNumber rejects.
+// window takes; the rare float that 7 digits cannot tell from its neighbours gets as many as it
+// needs rather than move on the next start. Non-finite values give texts that textToNumber rejects.
 QString singleToText(float value);
 
 // The reverse conversion; nullopt when the text does not read as a finite number. Accepts blanks

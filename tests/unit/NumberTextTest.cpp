@@ -40,6 +40,12 @@ TEST(SingleToText, WritesShortestPlainDecimal) {
     }
 }
 
+TEST(SingleToText, ReadsBackWhereTheShortestTextRoundsThroughADoubleToANeighbour) {
+    // Its shortest text, 0.00000000000000000000000007038531, reads back one float higher.
+    for (const float value : {0x1.5c87fap-84f, -0x1.5c87fap-84f})
+        EXPECT_TRUE(readsBackAsItself(value)) << singleToText(value).toStdString();
+}
+
 TEST(SingleToText, WholeMultiplesOfFifteenReadBack) {
     for (int32_t twips = -10'000'005; twips <= 10'000'005; twips += 15) {
         const auto value = static_cast<float>(twips);
