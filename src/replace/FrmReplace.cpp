@@ -222,11 +222,11 @@ void FrmReplaceForm::CmdReplace_Click() {
     gReplacing = 1;
     int32_t n = 0;
     ResumeNext([&] { n = Replace_String(gWorkText, source, replacement); });
-    if (!isVisible() || gReplacing == 0) {
+    // From here the dialog is reached by name: closed during the run, this window is gone, and
+    // the first step that refers to the dialog loads it again hidden.
+    if (!FrmReplace->Visible() || gReplacing == 0) {
         return;
     }
-    // From here the dialog is reached by name: closed during the clipboard write, it is
-    // loaded again hidden by the first step that refers to it.
     if (n > 0) {
         Write_ClipboardText(gWorkText);
         gUndoText = gClipText;
