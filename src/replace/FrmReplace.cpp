@@ -228,8 +228,11 @@ void FrmReplaceForm::CmdReplace_Click() {
         return;
     }
     if (n > 0) {
+        // Taken before the write: once the dialog has been closed meanwhile, the notification
+        // of the write reads the new text into gClipText.
+        const QString textBefore = gClipText;
         Write_ClipboardText(gWorkText);
-        gUndoText = gClipText;
+        gUndoText = textBefore;
         FrmReplace->CmdUndo->setEnabled(true);
         gClipText = gWorkText;
         ResumeNext([] { FrmReplace->Get_ClipInfo(1); });

@@ -1,0 +1,343 @@
+#include "ReplaceDialogFixture.h"
+
+#include "clipboard/FrmClBord.h"
+#include "platform/Clipboard.h"
+#include "platform/Form.h"
+
+#include <QTimer>
+
+namespace yurane::testing {
+namespace {
+
+using namespace platform;
+
+using ReplaceCommandTest = ReplaceDialogFixture;
+
+RecordedBox countBox(int n) {
+    return {QString::number(n) + QStringLiteral("個置換しました。"), 64};
+}
+
+// A refused command changes nothing but gWorkText, which every click copies first.
+struct RefusalCase {
+    const char* name;
+    QString source;
+    QString replacement;
+    QString message;
+};
+
+class RefusalTest : public ReplaceDialogFixture,
+                    public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(RefusalTest, RefusesWithItsMessageAndChangesNothing) {
+    const RefusalCase& c = GetParam();
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+    gWorkText = QStringLiteral("stale");
+
+    Replace(c.source, c.replacement);
+
+    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{c.message, 48}}));
+    EXPECT_EQ(gWorkText, QStringLiteral("abcabc"));
+    EXPECT_EQ(ClipboardText(), QStringLiteral("abcabc"));
+    EXPECT_EQ(gClipText, QStringLiteral("abcabc"));
+    EXPECT_TRUE(gUndoText.isEmpty());
+    EXPECT_EQ(gReplacing, 0);
+    EXPECT_EQ(dialog.CboSource->count(), 0);
+    EXPECT_EQ(dialog.CboReplace->count(), 0);
+    EXPECT_TRUE(dialog.CmdReplace->isEnabled());
+}
+
+const QString kNoStrings = QStringLiteral("文字列を指定して下さい。");
+const QString kSameStrings = QStringLiteral("検索文字列と置換文字列が一致してます。");
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceCommand, RefusalTest,
+    ::testing::Values(
+        RefusalCase{"NoSource", {}, QStringLiteral("X"), kNoStrings},
+        RefusalCase{"NoReplacement", QStringLiteral("bc"), {}, kNoStrings},
+        RefusalCase{"Neither", {}, {}, kNoStrings},
+        RefusalCase{"Same", QStringLiteral("abc"), QStringLiteral("abc"), kSameStrings},
+        RefusalCase{"SameFullWidth", QStringLiteral("ａ"), QStringLiteral("ａ"), kSameStrings}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A run reports its count, also 0; only a run that changed the text writes the clipboard and
+// fills the undo buffer.
+struct CountCase {
+    const char* name;
+    QString text;
+    QString source;
+    QString replacement;
+    int count;
+    QString result;
+};
+
+class CountTest : public ReplaceDialogFixture, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(CountTest, ReportsTheCountAndKeepsTheOldTextForUndo) {
+    const CountCase& c = GetParam();
+    SetClipboardText(c.text);
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+    gUndoText = QStringLiteral("older");
+
+    Replace(c.source, c.replacement);
+
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(c.count)});
+    EXPECT_EQ(ClipboardText(), c.result);
+    EXPECT_EQ(gClipText, c.result);
+    EXPECT_EQ(gUndoText, c.count > 0 ? c.text : QStringLiteral("older"));
+    EXPECT_TRUE(dialog.CmdUndo->isEnabled());
+    EXPECT_TRUE(dialog.CmdReplace->isEnabled());
+    EXPECT_EQ(gReplacing, 0);
+    EXPECT_EQ(Items(dialog.CboSource), QStringList{c.source});
+    EXPECT_EQ(Items(dialog.CboReplace), QStringList{c.replacement});
+    EXPECT_EQ(dialog.CboSource->currentText(), c.source);
+    EXPECT_EQ(dialog.CboReplace->currentText(), c.replacement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceCommand, CountTest,
+    ::testing::Values(CountCase{"Two", QStringLiteral("abcabc"), QStringLiteral("bc"),
+                                QStringLiteral("X"), 2, QStringLiteral("aXaX")},
+                      CountCase{"None", QStringLiteral("abc"), QStringLiteral("zz"),
+                                QStringLiteral("y"), 0, QStringLiteral("abc")},
+                      CountCase{"CaseDiffers", QStringLiteral("abc"), QStringLiteral("abc"),
+                                QStringLiteral("ABC"), 1, QStringLiteral("ABC")},
+                      CountCase{"OnlyTheExactCase", QStringLiteral("ABCabc"), QStringLiteral("abc"),
+                                QStringLiteral("X"), 1, QStringLiteral("ABCX")},
+                      CountCase{"WidthCounts", QStringLiteral("ｸﾘｯﾌﾟ"), QStringLiteral("クリップ"),
+                                QStringLiteral("x"), 0, QStringLiteral("ｸﾘｯﾌﾟ")},
+                      CountCase{"ReplacementHoldsTheSearch", QStringLiteral("aaa"),
+                                QStringLiteral("a"), QStringLiteral("aa"), 3,
+                                QStringLiteral("aaaaaa")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A new string goes to the top of its list; one that is there already stays where it is.
+struct HistoryCase {
+    const char* name;
+    std::vector<std::pair<QString, QString>> runs;
+    QStringList sources;
+    QStringList replacements;
+};
+
+class HistoryTest : public ReplaceDialogFixture,
+                    public ::testing::WithParamInterface<HistoryCase> {};
+
+TEST_P(HistoryTest, EntersNewStringsAtTheTop) {
+    const HistoryCase& c = GetParam();
+    SetClipboardText(QStringLiteral("-"));
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+
+    for (const auto& [source, replacement] : c.runs) {
+        Replace(source, replacement);
+    }
+
+    EXPECT_EQ(Items(dialog.CboSource), c.sources);
+    EXPECT_EQ(Items(dialog.CboReplace), c.replacements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceCommand, HistoryTest,
+    ::testing::Values(HistoryCase{"NewestFirst",
+                                  {{"a", "1"}, {"b", "2"}, {"c", "3"}},
+                                  {"c", "b", "a"},
+                                  {"3", "2", "1"}},
+                      HistoryCase{"ExistingNeitherMovedNorDoubled",
+                                  {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"b", "1"}, {"c", "2"}},
+                                  {"c", "b", "a"},
+                                  {"3", "2", "1"}},
+                      HistoryCase{"CaseAndWidthMakeNewEntries",
+                                  {{"a", "1"}, {"A", "1"}, {"ｱ", "１"}, {"ア", "1"}},
+                                  {"ア", "ｱ", "A", "a"},
+                                  {"１", "1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplaceCommandTest, FailingClipboardWriteGoesOnAsIfWritten) {
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+    Clipboard().SetWriteFails(true);
+
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(ClipboardText(), QStringLiteral("abcabc"));
+    EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
+    EXPECT_TRUE(dialog.CmdUndo->isEnabled());
+    // Read back from the clipboard, which kept its text.
+    EXPECT_EQ(gClipText, QStringLiteral("abcabc"));
+    EXPECT_EQ(gReplacing, 0);
+}
+
+TEST_F(ReplaceCommandTest, NotWatchingTheRunRewritesTheTextReadLast) {
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("0"));
+    OpenDialog();
+    SetClipboardText(QStringLiteral("newer bc"));
+
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
+    EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
+}
+
+TEST_F(ReplaceCommandTest, OneLevelOfUndo) {
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+    Replace(QStringLiteral("X"), QStringLiteral("Y"));
+    EXPECT_EQ(gUndoText, QStringLiteral("aXaX"));
+
+    dialog.CmdUndo->click();
+    EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
+    EXPECT_TRUE(gUndoText.isEmpty());
+    EXPECT_FALSE(dialog.CmdUndo->isEnabled());
+}
+
+// Undo puts the kept text back on the clipboard, into gClipText and into the viewer, from the
+// dialog or from the menu, and empties the buffer.
+enum class UndoFrom { Dialog, MenuDialogOpen, MenuDialogClosed };
+
+struct UndoCase {
+    const char* name;
+    UndoFrom from;
+    bool writeFails;
+    QString clipboard;
+    QString clipText;
+};
+
+class UndoTest : public ReplaceDialogFixture, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(UndoTest, PutsTheOldTextBack) {
+    const UndoCase& c = GetParam();
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    OpenDialog();
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+    boxes.clear();
+    if (c.from == UndoFrom::MenuDialogClosed) {
+        FrmReplace->CmdCan->click();
+    }
+    Clipboard().SetWriteFails(c.writeFails);
+
+    if (c.from == UndoFrom::Dialog) {
+        FrmReplace->CmdUndo->click();
+    } else {
+        ChooseFromMenu(QStringLiteral("元に戻す(&U)"));
+    }
+
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(gClipText, c.clipText);
+    EXPECT_TRUE(gUndoText.isEmpty());
+    EXPECT_EQ(FrmClBord->TxtClBord->toPlainText(), QStringLiteral("abcabc"));
+    EXPECT_FALSE(FrmClBord->Visible());
+    ASSERT_TRUE(FrmReplace.IsLoaded());
+    EXPECT_EQ(FrmReplace->Visible(), c.from != UndoFrom::MenuDialogClosed);
+    EXPECT_FALSE(FrmReplace->CmdUndo->isEnabled());
+    EXPECT_EQ(Items(FrmReplace->CboSource), QStringList{QStringLiteral("bc")});
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceCommand, UndoTest,
+    ::testing::Values(UndoCase{"FromTheDialog", UndoFrom::Dialog, false, QStringLiteral("abcabc"),
+                               QStringLiteral("abcabc")},
+                      UndoCase{"FromTheMenu", UndoFrom::MenuDialogOpen, false,
+                               QStringLiteral("abcabc"), QStringLiteral("abcabc")},
+                      // The dialog is loaded again, hidden, and reads the restored text.
+                      UndoCase{"FromTheMenuDialogClosed", UndoFrom::MenuDialogClosed, false,
+                               QStringLiteral("abcabc"), QStringLiteral("abcabc")},
+                      UndoCase{"FromTheMenuWriteFails", UndoFrom::MenuDialogOpen, true,
+                               QStringLiteral("aXaX"), QStringLiteral("abcabc")},
+                      // The dialog reads back what the clipboard kept.
+                      UndoCase{"FromTheDialogWriteFails", UndoFrom::Dialog, true,
+                               QStringLiteral("aXaX"), QStringLiteral("aXaX")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the user does while a long run handles events.
+enum class DuringRun { CloseDialog, CloseAndReopen, EndProgram };
+
+struct CancelCase {
+    const char* name;
+    DuringRun action;
+};
+
+class CancelTest : public ReplaceDialogFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelTest, ClosingTheDialogDuringARunDiscardsIt) {
+    const CancelCase& c = GetParam();
+    const QString text = LongText();
+    SetClipboardText(text);
+    StartWatching(QStringLiteral("1"));
+    OpenDialog();
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        acted = true;
+        if (c.action == DuringRun::EndProgram) {
+            ChooseFromMenu(QStringLiteral("終了(&X)"));
+            return;
+        }
+        FrmReplace->CmdCan->click();
+        if (c.action == DuringRun::CloseAndReopen) {
+            FrmMain->ImgForm_DblClick();
+        }
+    });
+
+    Replace(QStringLiteral("a"), QStringLiteral("b"));
+
+    ASSERT_TRUE(acted) << "the run ended before it handled events";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(ClipboardText(), text);
+    EXPECT_EQ(gClipText, text);
+    EXPECT_TRUE(gUndoText.isEmpty());
+    EXPECT_EQ(gReplacing, 0);
+    if (c.action == DuringRun::EndProgram) {
+        EXPECT_EQ(endings, 1);
+        EXPECT_EQ(FormSlot::LoadedCount(), 0);
+        return;
+    }
+    ASSERT_TRUE(FrmReplace.IsLoaded());
+    EXPECT_EQ(FrmReplace->Visible(), c.action == DuringRun::CloseAndReopen);
+    FrmReplaceForm& dialog = OpenDialog();
+    EXPECT_EQ(Items(dialog.CboSource), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(Items(dialog.CboReplace), QStringList{QStringLiteral("b")});
+    EXPECT_TRUE(dialog.CmdReplace->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceCommand, CancelTest,
+                         ::testing::Values(CancelCase{"Close", DuringRun::CloseDialog},
+                                           CancelCase{"CloseAndReopen", DuringRun::CloseAndReopen},
+                                           CancelCase{"EndProgram", DuringRun::EndProgram}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReplaceCommandTest, ClosingTheDialogDuringTheClipboardWriteDoesNotStopTheCommand) {
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    OpenDialog();
+    // The write clears the clipboard, handles events, then sets the text: close in between.
+    QObject::connect(&Clipboard(), &ClipboardBinding::Changed, FrmReplace.operator->(), [] {
+        if (!Clipboard().GetFormat(vbCFText)) {
+            QTimer::singleShot(0, [] { FrmReplace->CmdCan->click(); });
+        }
+    });
+
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
+    EXPECT_EQ(gClipText, QStringLiteral("aXaX"));
+    EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
+    ASSERT_TRUE(FrmReplace.IsLoaded());
+    EXPECT_FALSE(FrmReplace->Visible());
+    EXPECT_TRUE(FrmReplace->CmdUndo->isEnabled());
+    EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
+    EXPECT_EQ(Items(FrmReplace->CboSource), QStringList{QStringLiteral("bc")});
+    EXPECT_EQ(gReplacing, 0);
+}
+
+} // namespace
+} // namespace yurane::testing
