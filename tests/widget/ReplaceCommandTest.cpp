@@ -314,6 +314,26 @@ INSTANTIATE_TEST_SUITE_P(ReplaceCommand, CancelTest,
                                            CancelCase{"EndProgram", DuringRun::EndProgram}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ReplaceCommandTest, RefreshDuringARunGoesIntoTheUndoBuffer) {
+    const QString text = LongText();
+    SetClipboardText(text);
+    StartWatching(QStringLiteral("0"));
+    OpenDialog();
+    bool refreshed = false;
+    QTimer::singleShot(0, [&] {
+        SetClipboardText(QStringLiteral("newer"));
+        FrmReplace->CmdReflesh->click();
+        refreshed = true;
+    });
+
+    Replace(QStringLiteral("a"), QStringLiteral("b"));
+
+    ASSERT_TRUE(refreshed) << "the run ended before it handled events";
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(text.size())});
+    EXPECT_EQ(ClipboardText(), QString(text.size(), u'b'));
+    EXPECT_EQ(gUndoText, QStringLiteral("newer"));
+}
+
 TEST_F(ReplaceCommandTest, ClosingTheDialogDuringTheClipboardWriteDoesNotStopTheCommand) {
     SetClipboardText(QStringLiteral("abcabc"));
     StartWatching(QStringLiteral("1"));

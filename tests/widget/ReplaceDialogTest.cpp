@@ -44,6 +44,7 @@ TEST_P(ButtonStateTest, ControlsFollowTheClipboardWatchingAndUndoBuffer) {
     FrmReplaceForm& dialog = OpenDialog();
 
     ASSERT_TRUE(dialog.Visible());
+    EXPECT_EQ(dialog.focusWidget(), dialog.CboSource);
     EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.replaceEnabled);
     EXPECT_EQ(dialog.CmdShow->isEnabled(), c.showEnabled);
     EXPECT_TRUE(dialog.CmdShow->isVisible());
