@@ -1,5 +1,7 @@
 #include "platform/Controls.h"
 
+#include "platform/WindowSystem.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -30,7 +32,8 @@ int buttonCode(Qt::MouseButton button) {
 class PointerFollower : public QObject {
 public:
     PointerFollower(QWidget* window, QEventLoop* loop)
-        : window_(window), loop_(loop), grabStart_(QCursor::pos()), windowStart_(window->pos()) {}
+        : window_(window), loop_(loop), grabStart_(QCursor::pos()),
+          windowStart_(FramePosition(window)) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {

@@ -48,10 +48,10 @@ Form::Form(const QString& name, const FormStyle& style)
 Form::~Form() = default;
 
 float Form::Top() const {
-    return Screen.ToTwipsY(pos().y());
+    return Screen.ToTwipsY(FramePosition(this).y());
 }
 float Form::Left() const {
-    return Screen.ToTwipsX(pos().x());
+    return Screen.ToTwipsX(FramePosition(this).x());
 }
 float Form::Width() const {
     return Screen.ToTwipsX(frameGeometry().width());
@@ -67,10 +67,10 @@ float Form::ScaleHeight() const {
 }
 
 void Form::SetTop(float twips) {
-    move(pos().x(), Screen.ToPixelsY(twips));
+    move(FramePosition(this).x(), Screen.ToPixelsY(twips));
 }
 void Form::SetLeft(float twips) {
-    move(Screen.ToPixelsX(twips), pos().y());
+    move(Screen.ToPixelsX(twips), FramePosition(this).y());
 }
 void Form::Move(float left, float top) {
     move(Screen.ToPixelsX(left), Screen.ToPixelsY(top));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QWidget;
 
 namespace yurane::platform {
@@ -8,6 +10,9 @@ namespace yurane::platform {
 
 // Keeps a top-level window out of the task bar; call before it is first shown.
 void ExcludeFromTaskbar(QWidget* window);
+
+// Where the window's outer frame is, as the window system has it.
+QPoint FramePosition(const QWidget* window);
 
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 void SetStaysOnTop(QWidget* window, bool onTop);

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -25,6 +26,10 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+xcb_window_t rootWindow(xcb_connection_t* connection) {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+}
+
 } // namespace
 
 // Qt sets no _NET_WM_STATE_SKIP_TASKBAR for tool windows on X11. Before the window is mapped
@@ -43,6 +48,24 @@ void ExcludeFromTaskbar(QWidget* window) {
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
                         &skipTaskbar);
     xcb_flush(connection);
+}
+
+// Qt's own record of a window's position can be left at the place it had before the window
+// manager reparented it, so a shown window's position is asked of the X server.
+QPoint FramePosition(const QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || !window->isVisible() || window->windowHandle() == nullptr) {
+        return window->pos();
+    }
+    const auto cookie = xcb_translate_coordinates(
+        connection, static_cast<xcb_window_t>(window->winId()), rootWindow(connection), 0, 0);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    if (!reply) {
+        return window->pos();
+    }
+    const QMargins frame = window->windowHandle()->frameMargins();
+    return {reply->dst_x - frame.left(), reply->dst_y - frame.top()};
 }
 
 } // namespace yurane::platform

@@ -1,9 +1,15 @@
 #include "platform/WindowSystem.h"
 
+#include <QWidget>
+
 namespace yurane::platform {
 
 // Where the window system has no such hint, the tool-window type already keeps a window out
 // of the task bar.
 void ExcludeFromTaskbar(QWidget*) {}
+
+QPoint FramePosition(const QWidget* window) {
+    return window->pos();
+}
 
 } // namespace yurane::platform
