@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-ipafont-gothic
 )
 
 missing=()

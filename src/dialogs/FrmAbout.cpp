@@ -3,6 +3,8 @@
 #include "core/ModMain.h"
 #include "platform/Screen.h"
 
+#include <algorithm>
+
 namespace yurane {
 
 using namespace platform;
@@ -39,6 +41,7 @@ void FrmAboutForm::Form_Load() {
     LblVerInfo->SetCaption(gAppName + QStringLiteral("  Version ") + gAppVersion + cr + cr +
                            kNotice + cr + QStringLiteral("<< ") + kMail + QStringLiteral(" >>") +
                            cr + cr + kWeb + cr);
+    setFixedHeight(std::max(height(), LblVerInfo->geometry().bottom() + Screen.ToPixelsY(105)));
 }
 
 void FrmAboutForm::cmdOK_Click() {

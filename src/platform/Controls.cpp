@@ -2,6 +2,8 @@
 
 #include "platform/WindowSystem.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -98,7 +100,12 @@ void Label::SetCaption(const QString& caption) {
     caption_ = caption;
     QString shown = caption;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(u'\r'), QChar(u'\n'));
+    if (shown.endsWith(u'\n')) {
+        shown.chop(1); // a break at the very end opens no empty line
+    }
     setText(shown);
+    // Taller than the layout where the font's lines are: the whole caption stays readable.
+    resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 void FollowPointerUntilRelease(QWidget* window) {

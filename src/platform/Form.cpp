@@ -35,8 +35,11 @@ Form::Form(const QString& name, const FormStyle& style)
     : QWidget(nullptr, flagsFor(style)), showInTaskbar_(style.showInTaskbar) {
     setObjectName(name);
     setWindowRole(name); // lets tools beside the program tell its windows apart
-    // The layouts are drawn in twips for a 9-point user-interface font.
+    // The layouts are drawn in twips for a 9-point Japanese UI font with tight line spacing;
+    // where none of these is installed the system's font serves.
     QFont uiFont = font();
+    uiFont.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("IPAPGothic"),
+                        QStringLiteral("IPAGothic"), uiFont.family()});
     uiFont.setPointSize(9);
     setFont(uiFont);
     if (style.withMenuBar) {
