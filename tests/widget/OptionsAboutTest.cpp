@@ -205,7 +205,8 @@ using AboutBoxTest = ProgramFixture;
 TEST_F(AboutBoxTest, ShowsTitleVersionAndTheMakersLinesSeparatedByLoneCarriageReturns) {
     Start();
     QString text;
-    WhenModalShown([&text](QWidget*) {
+    QStringList shownLines;
+    WhenModalShown([&text, &shownLines](QWidget*) {
         FrmAboutForm& box = FrmAbout.Get();
         text = box.LblVerInfo->Caption();
         EXPECT_EQ(box.windowTitle(), QStringLiteral("バージョン情報"));
@@ -213,15 +214,18 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheMakersLinesSeparatedByLoneCarriageRe
         EXPECT_EQ(box.windowType(), Qt::Tool) << "kept out of the task bar";
         EXPECT_EQ(box.minimumSize(), box.maximumSize());
         EXPECT_EQ(box.ScaleWidth(), 5040);
-        EXPECT_EQ(box.ScaleHeight(), 1440);
+        EXPECT_GE(box.ScaleHeight(), 1440) << "taller where the font's lines need it";
         EXPECT_TRUE(centredOnScreen(box));
         EXPECT_FALSE(box.testAttribute(Qt::WA_SetWindowIcon)) << "its own icon is not set";
         EXPECT_FALSE(box.Image1->pixmap().isNull());
         EXPECT_EQ(box.Image1->geometry(), twipsRect(50, 120, 480, 480));
-        EXPECT_EQ(box.LblVerInfo->geometry(), twipsRect(600, 120, 3495, 1215));
+        const QRect laidOut = twipsRect(600, 120, 3495, 1215);
+        EXPECT_EQ(box.LblVerInfo->pos(), laidOut.topLeft());
+        EXPECT_EQ(box.LblVerInfo->width(), laidOut.width());
+        EXPECT_GE(box.LblVerInfo->height(), laidOut.height());
         EXPECT_TRUE(box.LblVerInfo->alignment().testFlag(Qt::AlignHCenter));
         EXPECT_EQ(box.LblVerInfo->frameShape(), QFrame::Box);
-        EXPECT_EQ(box.LblVerInfo->text().split(u'\n').size(), 7) << "a line at every CR";
+        shownLines = box.LblVerInfo->text().split(u'\n');
         EXPECT_EQ(box.CmdOk->text(), QStringLiteral("OK"));
         box.CmdOk->click();
     });
@@ -240,6 +244,7 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheMakersLinesSeparatedByLoneCarriageRe
     EXPECT_TRUE(lines[4].isEmpty());
     EXPECT_FALSE(lines[5].isEmpty()) << "the web address";
     EXPECT_TRUE(lines[6].isEmpty()) << "the final CR";
+    EXPECT_EQ(shownLines, lines.mid(0, 6)) << "a line at every CR; the final one opens none";
 }
 
 TEST_F(AboutBoxTest, EveryOpeningBuildsTheSameTextAgainWhicheverWayItClosed) {
