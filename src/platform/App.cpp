@@ -14,7 +14,7 @@ QString Application::Title() const {
 }
 
 QString Application::Path() const {
-    return QCoreApplication::applicationDirPath();
+    return pathForTests_.isEmpty() ? QCoreApplication::applicationDirPath() : pathForTests_;
 }
 
 bool Application::PrevInstance() const {

@@ -100,9 +100,6 @@ void Label::SetCaption(const QString& caption) {
     caption_ = caption;
     QString shown = caption;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar(u'\r'), QChar(u'\n'));
-    if (shown.endsWith(u'\n')) {
-        shown.chop(1); // a break at the very end opens no empty line
-    }
     setText(shown);
     // Taller than the layout where the font's lines are: the whole caption stays readable.
     resize(width(), std::max(height(), heightForWidth(width())));

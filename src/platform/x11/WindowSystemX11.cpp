@@ -13,7 +13,11 @@
 namespace yurane::platform {
 namespace {
 
+// The X connection of the xcb platform; none on others (the offscreen platform of the tests).
 xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return nullptr;
+    }
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 != nullptr ? x11->connection() : nullptr;
 }
@@ -37,7 +41,7 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
 void ExcludeFromTaskbar(QWidget* window) {
     xcb_connection_t* connection = x11Connection();
     if (connection == nullptr) {
-        return; // not on X11 (the offscreen platform of the tests)
+        return;
     }
     const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
     const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
