@@ -33,7 +33,6 @@ FrmAboutForm::FrmAboutForm()
     Image1 = new Image(Client());
     PlaceTwips(Image1, 50, 120, 480, 480);
     CmdOk->setFocus();
-    CentreOnScreen(this);
 }
 
 void FrmAboutForm::Form_Load() {
@@ -42,6 +41,7 @@ void FrmAboutForm::Form_Load() {
                            kNotice + cr + QStringLiteral("<< ") + kMail + QStringLiteral(" >>") +
                            cr + cr + kWeb + cr);
     setFixedHeight(std::max(height(), LblVerInfo->geometry().bottom() + Screen.ToPixelsY(105)));
+    CentreOnScreen(this); // at the size the caption's lines have given the box
 }
 
 void FrmAboutForm::cmdOK_Click() {
