@@ -87,8 +87,7 @@ const WatchingCase kWatchingCases[] = {
 class WatchingSettingTest : public ProgramFixture,
                             public ::testing::WithParamInterface<WatchingCase> {};
 
-// Disabled until App.Path honours SetPathForTests: the program reads the ini beside the binary.
-TEST_P(WatchingSettingTest, DISABLED_LoadTakesAnythingButZeroOrOneAsOnAndWritesNothing) {
+TEST_P(WatchingSettingTest, LoadTakesAnythingButZeroOrOneAsOnAndWritesNothing) {
     if (GetParam().line != nullptr) {
         WriteSettings({QStringLiteral("[Options]"), QString::fromUtf8(GetParam().line)});
     }

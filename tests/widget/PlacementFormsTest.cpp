@@ -102,8 +102,7 @@ const RestoreCase kRestoreCases[] = {
 class RestoreTest : public ProgramFixture,
                     public ::testing::WithParamInterface<std::tuple<PlacedForm, RestoreCase>> {};
 
-// Disabled until App.Path honours SetPathForTests: the program reads the ini beside the binary.
-TEST_P(RestoreTest, DISABLED_OpensAtTheSavedCornerWhenItLiesOnTheScreenElseCentred) {
+TEST_P(RestoreTest, OpensAtTheSavedCornerWhenItLiesOnTheScreenElseCentred) {
     const auto& [placed, saved] = GetParam();
     QStringList lines{QStringLiteral("[Position]")};
     if (saved.top != nullptr) {
@@ -172,8 +171,7 @@ protected:
     }
 };
 
-// Disabled until App.Path honours SetPathForTests: the program reads the ini beside the binary.
-TEST_P(SaveTest, DISABLED_UnloadWritesThePositionAndTheNextLoadReadsIt) {
+TEST_P(SaveTest, UnloadWritesThePositionAndTheNextLoadReadsIt) {
     const auto& [placed, where] = GetParam();
     const float left = savedNumber(where.left);
     const float top = savedNumber(where.top);

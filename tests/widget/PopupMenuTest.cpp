@@ -259,8 +259,7 @@ protected:
     }
 };
 
-// Disabled until App.Path honours SetPathForTests: the program reads the ini beside the binary.
-TEST_P(ShutdownTest, DISABLED_EndUnloadsEveryFormEachSavingItsPlaceAndEndsOnce) {
+TEST_P(ShutdownTest, EndUnloadsEveryFormEachSavingItsPlaceAndEndsOnce) {
     const ShutdownCase& c = GetParam();
     if (c.savedBefore) {
         WriteSettings({"[Position]", "ClipTop=3000", "ClipLeft=2880", "ReplTop=4830",
