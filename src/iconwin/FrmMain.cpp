@@ -108,8 +108,9 @@ void FrmMainForm::Form_Load() {
 }
 
 void FrmMainForm::Form_Unload() {
-    Unhook_Clipboard(*this);
-    Save_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"));
+    ResumeNext([this] { Unhook_Clipboard(*this); });
+    ResumeNext(
+        [this] { Save_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft")); });
 }
 
 void FrmMainForm::ImgForm_DblClick() {

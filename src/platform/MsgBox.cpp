@@ -19,6 +19,9 @@ QMessageBox::Icon iconFor(int style) {
 } // namespace
 
 int MsgBox(const QString& text, int style) {
+    if (App.Ending()) {
+        return vbOK; // no window comes back once the program is ending
+    }
     if (recorder()) {
         return recorder()(text, style);
     }
