@@ -84,12 +84,12 @@ check_until() {
     if wait_until "$@"; then pass "$what"; else fail "$what" "not within ${E2E_TIMEOUT}s: $*"; fi
 }
 
-# check_holds SECONDS DESCRIPTION COMMAND...: the command keeps succeeding for that long.
+# check_holds SECONDS DESCRIPTION COMMAND...: the command keeps succeeding for that long
+# (SECONDS may be a fraction).
 check_holds() {
-    local seconds=$1 what=$2
+    local what=$2 end=$((${EPOCHREALTIME/./} + $(us_of "$1")))
     shift 2
-    local end=$((SECONDS + seconds))
-    while [ $SECONDS -lt $end ]; do
+    while [ "${EPOCHREALTIME/./}" -lt $end ]; do
         "$@" || {
             fail "$what" "stopped holding: $*"
             return
@@ -99,27 +99,31 @@ check_holds() {
     pass "$what"
 }
 
+# Times are kept in microseconds, ${EPOCHREALTIME/./}: bash's SECONDS counts whole seconds.
+# us_of SECONDS: a number of seconds, fractions included, in microseconds.
+us_of() { awk -v s="$1" 'BEGIN { printf "%d\n", s * 1000000 }'; }
+
 # ---------------------------------------------------------------------------------------------
 # Waiting
 
 # wait_until COMMAND...: polls the command until it succeeds; fails after E2E_TIMEOUT seconds.
 wait_until() {
-    local end=$((SECONDS + E2E_TIMEOUT))
+    local end=$((${EPOCHREALTIME/./} + $(us_of "$E2E_TIMEOUT")))
     until "$@"; do
-        [ $SECONDS -lt $end ] || return 1
+        [ "${EPOCHREALTIME/./}" -lt $end ] || return 1
         sleep 0.05
     done
 }
 
 # wait_for_output COMMAND...: polls until the command succeeds with non-empty output, prints it.
 wait_for_output() {
-    local end=$((SECONDS + E2E_TIMEOUT)) out
+    local end=$((${EPOCHREALTIME/./} + $(us_of "$E2E_TIMEOUT"))) out
     while :; do
         out=$("$@" 2>/dev/null) && [ -n "$out" ] && {
             printf '%s\n' "$out"
             return 0
         }
-        [ $SECONDS -lt $end ] || return 1
+        [ "${EPOCHREALTIME/./}" -lt $end ] || return 1
         sleep 0.05
     done
 }
@@ -314,13 +318,13 @@ app_running() { process_running "${1:-$APP_PID}"; }
 app_kill() { stop_process "${1:-$APP_PID}"; }
 
 # app_quit [PID]: ends the program the user's way, "終了(&X)" from the icon's pop-up menu,
-# so that it saves its positions; fails when it does not end.
+# so that it saves its positions; fails when it does not end. Sets APP_STATUS to its exit
+# status.
 app_quit() {
-    local pid=${1:-$APP_PID} icon
-    icon=$(app_wait_form FrmMain "$pid") || return 1
-    menu_open "$icon" "$pid" >/dev/null || return 1
-    xdotool key x
-    wait_exit "$pid" >/dev/null
+    local pid=${1:-$APP_PID}
+    APP_STATUS=
+    menu_choose_of "$pid" x || return 1
+    APP_STATUS=$(wait_exit "$pid")
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -352,14 +356,40 @@ app_find_window() {
     return 1
 }
 
+# app_form_count FORM [PID]: prints how many visible windows of the form there are.
+app_form_count() {
+    local w n=0
+    for w in $(app_windows "${2:-$APP_PID}"); do
+        [ "$(win_role "$w")" != "$1" ] || n=$((n + 1))
+    done
+    printf '%s\n' "$n"
+}
+
+form_count_is() { [ "$(app_form_count "$1")" -eq "$2" ]; }
+
 # app_wait_form FORM [PID]: waits for the visible window of a form, prints its id.
 app_wait_form() {
     wait_for_output app_find_window "${2:-$APP_PID}" win_role "$1"
 }
 
-# app_wait_message_box [PID]: waits for a message box (titled with the program's name).
+# A message box carries the program's name as its title, as the replace dialog does, but no
+# form role.
+app_find_message_box() {
+    local w
+    for w in $(app_windows "$1"); do
+        if [ "$(win_title "$w")" = "$E2E_DIALOG_TITLE" ] && [ -z "$(win_role "$w")" ]; then
+            printf '%s\n' "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+app_no_message_box() { ! app_find_message_box "${1:-$APP_PID}" >/dev/null; }
+
+# app_wait_message_box [PID]: waits for a message box, prints its id.
 app_wait_message_box() {
-    wait_for_output app_find_window "${1:-$APP_PID}" win_title "$E2E_DIALOG_TITLE"
+    wait_for_output app_find_message_box "${1:-$APP_PID}"
 }
 
 win_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null; }
@@ -391,8 +421,38 @@ menu_open() {
     wait_for_output app_find_popup_menu "${2:-$APP_PID}"
 }
 
+# menu_choose KEY...: opens the icon's pop-up menu and presses the keys there (an item's access
+# key, or arrows and Return); waits until the menu has closed.
+menu_choose() { menu_choose_of "$APP_PID" "$@"; }
+
+menu_choose_of() {
+    local pid=$1 icon
+    shift
+    icon=$(app_wait_form FrmMain "$pid") || return 1
+    menu_open "$icon" "$pid" >/dev/null || return 1
+    keys_press "$@"
+    wait_until app_menu_closed "$pid"
+}
+
 win_visible() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+win_gone() { ! win_visible "$1"; }
+
+# Gives the window the keyboard focus, as a click on it would.
+win_activate() {
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+}
+
+win_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Prints "x y" of the window's own area on the screen, inside the frame the window manager
+# put around it: where the form's controls are laid out.
+win_client_origin() {
+    xwininfo -id "$1" 2>/dev/null |
+        awk '/Absolute upper-left X:/ { x = $NF } /Absolute upper-left Y:/ { y = $NF }
+             END { if (x == "") exit 1; print x, y }'
 }
 
 # Prints the four frame extents "left right top bottom" the window manager put around it.
@@ -429,11 +489,11 @@ win_at() { [ "$(win_position "$1")" = "$2" ]; }
 # from the window manager's notice, which may come after the move itself under load.
 win_settle() {
     wait_until win_at "$1" "$2" || return 1
-    local since=$EPOCHREALTIME
-    while awk -v a="$since" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 0.5) }'; do
+    local since=${EPOCHREALTIME/./}
+    while [ $((${EPOCHREALTIME/./} - since)) -lt 500000 ]; do
         win_at "$1" "$2" || {
             wait_until win_at "$1" "$2" || return 1
-            since=$EPOCHREALTIME
+            since=${EPOCHREALTIME/./}
         }
         sleep 0.05
     done
@@ -523,13 +583,79 @@ win_drag_to() {
 # Key names as xdotool knows them: Return, Escape, ctrl+v, ...
 keys_press() { xdotool key --delay 50 "$@"; }
 
-# Types text, Japanese included; slow enough for the keymap switching xdotool does per character.
+# Types text; its Japanese characters must have been bound to keys first (keys_map).
 keys_type() { xdotool type --delay 60 -- "$1"; }
+
+# keys_map TEXT...: binds every character of the texts that is not plain ASCII to a key of its
+# own, before the program starts. xdotool would otherwise rebind a spare key for each such
+# character as it types, and the program, reloading the map meanwhile, now and then loses a
+# character or a held Ctrl.
+keys_map() {
+    local text=$*
+    local -A seen=()
+    local free=() bindings=() ch i
+    # Unbound keys first, then the media keys, which no test presses.
+    read -r -a free <<<"$(xmodmap -pke |
+        awk 'NF == 3 { printf "%s ", $2 } NF > 3 && $4 ~ /^XF86/ { media = media $2 " " }
+             END { print media }')"
+    for ((i = 0; i < ${#text}; i++)); do
+        ch=${text:i:1}
+        [[ $ch == [[:ascii:]] ]] && continue
+        [ -z "${seen[$ch]:-}" ] || continue
+        [ ${#free[@]} -gt 0 ] || fatal "no free key left for «$ch»"
+        seen[$ch]=1
+        bindings+=(-e "keycode ${free[0]} = $(printf 'U%04X' "'$ch")")
+        free=("${free[@]:1}")
+    done
+    [ ${#bindings[@]} -eq 0 ] || xmodmap "${bindings[@]}" || fatal "xmodmap could not bind keys"
+}
 
 clipboard_get() { timeout 5 xclip -o -selection clipboard; }
 
 # xclip stays in the background as the owner of the selection: never wait for its output.
 clipboard_set() { printf %s "$1" | xclip -i -selection clipboard >/dev/null 2>&1; }
+
+E2E_OFFERS=0
+
+# clipboard_offer TEXT: another program copies TEXT. Its own xclip owns the clipboard until
+# someone else takes it over, then ends, and logs each paste it serves, so a test can tell
+# whether and when the program has read the text. Sets OFFER_PID and OFFER_LOG.
+clipboard_offer() {
+    E2E_OFFERS=$((E2E_OFFERS + 1))
+    local file="$E2E_TMP/offers/$E2E_OFFERS"
+    mkdir -p "$E2E_TMP/offers"
+    printf %s "$1" >"$file"
+    OFFER_LOG="$file.log"
+    xclip -verbose -selection clipboard -i "$file" >"$OFFER_LOG" 2>&1 &
+    OFFER_PID=$!
+    E2E_PIDS+=("$OFFER_PID")
+    wait_until grep -q 'Waiting for selection requests' "$OFFER_LOG"
+}
+
+# How often the offered text has been pasted; clipboard_get counts as well.
+offer_pastes() {
+    local waits
+    waits=$(grep -c 'Waiting for selection request number' "$OFFER_LOG")
+    printf '%s\n' $((waits > 0 ? waits - 1 : 0))
+}
+
+offer_pasted() { [ "$(offer_pastes)" -ge "${1:-1}" ]; }
+
+# The offer's xclip ends once another program, the program under test included, writes the
+# clipboard.
+offer_owns_clipboard() { process_running "$OFFER_PID"; }
+offer_ended() { ! offer_owns_clipboard; }
+
+clipboard_is() { [ "$(clipboard_get)" = "$1" ]; }
+
+# check_clipboard DESCRIPTION TEXT: passes once the clipboard holds TEXT.
+check_clipboard() {
+    if wait_until clipboard_is "$2"; then
+        pass "$1"
+    else
+        fail "$1" "expected: «$2»" "actual:   «$(clipboard_get)»"
+    fi
+}
 
 # ---------------------------------------------------------------------------------------------
 # Units
@@ -559,4 +685,91 @@ check_drops() {
             win_at "$win" "$want_left,$want_top"
         e2e_note "now at $(win_position "$win")"
     done
+}
+
+# ---------------------------------------------------------------------------------------------
+# The program's forms
+
+# The replace dialog's controls, "LEFT TOP WIDTH HEIGHT" in twips in its client area, as the
+# form lays them out. "表示" and "非表示" share one place.
+REPL_SOURCE="1560 240 3615 300"
+REPL_REPLACEMENT="1560 600 3615 300"
+REPL_SHOW="120 1080 855 375"
+REPL_REFRESH="1080 1080 975 375"
+REPL_REPLACE="2160 1080 975 375"
+REPL_UNDO="3240 1080 975 375"
+REPL_CLOSE="4320 1080 855 375"
+
+# control_click WINDOW LEFT TOP WIDTH HEIGHT: clicks the middle of a control laid out in twips.
+control_click() {
+    local origin f=$E2E_TWIPS_PER_PIXEL
+    read -r -a origin <<<"$(win_client_origin "$1")"
+    [ ${#origin[@]} -eq 2 ] || return 1
+    mouse_move $((origin[0] + ($2 + $4 / 2) / f)) $((origin[1] + ($3 + $5 / 2) / f)) &&
+        xdotool click 1
+}
+
+# field_enter WINDOW TEXT LEFT TOP WIDTH HEIGHT: clicks into a text field (an editable combo
+# box) and replaces its text by typing TEXT, which may be empty; fails unless the field then
+# holds exactly TEXT.
+field_enter() {
+    local win=$1 text=$2
+    shift 2
+    control_click "$win" "$@" || return 1
+    keys_press ctrl+a BackSpace
+    [ -n "$text" ] || return 0
+    keys_type "$text"
+    E2E_TIMEOUT=2 wait_until field_holds "$text" || {
+        e2e_note "the field reads «$(primary_get)» after typing «$text»"
+        return 1
+    }
+}
+
+# field_holds TEXT: the focused field's whole text is TEXT. Selecting it all hands it to the
+# X primary selection, where xclip reads it; the clipboard is left alone.
+field_holds() {
+    keys_press ctrl+a
+    [ "$(primary_get)" = "$1" ]
+}
+
+primary_get() { timeout 5 xclip -o -selection primary 2>/dev/null; }
+
+icon_double_click() {
+    local xy
+    read -r -a xy <<<"$(win_middle "$1")"
+    [ ${#xy[@]} -eq 2 ] || return 1
+    mouse_move "${xy[0]}" "${xy[1]}" && xdotool click --repeat 2 --delay 80 1
+}
+
+# replace_dialog_open: double-clicks the icon; waits until the replace dialog has the keyboard
+# focus and prints its id.
+replace_dialog_open() {
+    local icon dlg
+    icon=$(app_wait_form FrmMain) || return 1
+    icon_double_click "$icon" || return 1
+    dlg=$(app_wait_form FrmReplace) || return 1
+    wait_until win_active "$dlg" || return 1
+    printf '%s\n' "$dlg"
+}
+
+# replace_enter DIALOG SEARCH REPLACEMENT: types the two strings into the dialog's combo boxes.
+replace_enter() {
+    # shellcheck disable=SC2086 # the places are four numbers each
+    field_enter "$1" "$2" $REPL_SOURCE && field_enter "$1" "$3" $REPL_REPLACEMENT
+}
+
+# replace_press DIALOG BUTTON: clicks one of the dialog's buttons (REPL_REPLACE, ...).
+replace_press() {
+    # shellcheck disable=SC2086
+    control_click "$1" ${!2}
+}
+
+# msgbox_confirm [PID]: waits for a message box, presses OK (Return) and waits until it has
+# closed; fails when no box appears or it stays.
+msgbox_confirm() {
+    local box
+    box=$(app_wait_message_box "$@") || return 1
+    win_activate "$box" || return 1
+    keys_press Return
+    wait_until win_gone "$box"
 }

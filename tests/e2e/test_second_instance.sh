@@ -16,7 +16,7 @@ refuse_second_start() {
     }
     pass "$case: the second start shows a message box titled $E2E_DIALOG_TITLE"
     check_eq "$case: the second start shows nothing else" "$box" "$(app_windows "$second")"
-    xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+    win_activate "$box"
     keys_press Return
     status=$(wait_exit "$second") || status="still running"
     check_eq "$case: the second start ends when OK is pressed" 0 "$status"
