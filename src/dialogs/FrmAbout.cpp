@@ -17,8 +17,7 @@ const QString kWeb = QStringLiteral("https://yurane.example.org/");
 
 } // namespace
 
-FrmAboutForm::FrmAboutForm()
-    : Form(QStringLiteral("FrmAbout"), {FormFrame::FixedDialog, false, false}) {
+FrmAboutForm::FrmAboutForm() : Form(QStringLiteral("FrmAbout"), {FormFrame::Fixed, false, false}) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFixedSize(Screen.ToPixelsX(5040), Screen.ToPixelsY(1440));
 

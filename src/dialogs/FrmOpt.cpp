@@ -10,7 +10,7 @@ namespace yurane {
 
 using namespace platform;
 
-FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::FixedDialog, false, false}) {
+FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, false, false}) {
     setWindowTitle(QStringLiteral("ゆらねの設定"));
     setFixedSize(Screen.ToPixelsX(4680), Screen.ToPixelsY(3195));
 

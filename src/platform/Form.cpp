@@ -20,8 +20,7 @@ Qt::WindowFlags flagsFor(const FormStyle& style) {
     switch (style.frame) {
     case FormFrame::Borderless:
         return type | Qt::FramelessWindowHint;
-    case FormFrame::FixedSingle:
-    case FormFrame::FixedDialog:
+    case FormFrame::Fixed:
         return type | titled;
     case FormFrame::Sizable:
         return type | titled | Qt::WindowMinMaxButtonsHint;
@@ -47,8 +46,6 @@ Form::Form(const QString& name, const FormStyle& style)
     }
     client_ = new QWidget(this);
 }
-
-Form::~Form() = default;
 
 float Form::Top() const {
     return Screen.ToTwipsY(FramePosition(this).y());

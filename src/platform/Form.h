@@ -14,14 +14,13 @@ class FormSlot;
 
 // How a form's window looks to the window manager.
 enum class FormFrame {
-    Borderless,  // no title bar, no frame
-    FixedSingle, // title bar with a close box, not resizable
-    FixedDialog, // the same, for a dialog box
-    Sizable,     // title bar with all boxes, resizable
+    Borderless, // no title bar, no frame
+    Fixed,      // title bar with a close box; the form fixes its size
+    Sizable,    // title bar with all boxes, resizable
 };
 
 struct FormStyle {
-    FormFrame frame = FormFrame::FixedSingle;
+    FormFrame frame = FormFrame::Fixed;
     bool showInTaskbar = true;
     bool withMenuBar = false;
 };
@@ -33,8 +32,6 @@ enum ShowStyle { vbModeless = 0, vbModal = 1 };
 class Form : public QWidget {
     Q_OBJECT
 public:
-    ~Form() override;
-
     // The outer frame and the client area, in twips.
     float Top() const;
     float Left() const;

@@ -60,7 +60,7 @@ void enterInHistory(QComboBox* combo) {
 } // namespace
 
 FrmReplaceForm::FrmReplaceForm()
-    : Form(QStringLiteral("FrmReplace"), {FormFrame::FixedSingle, true, false}) {
+    : Form(QStringLiteral("FrmReplace"), {FormFrame::Fixed, true, false}) {
     setWindowTitle(QStringLiteral("ゆらね"));
     setFixedSize(Screen.ToPixelsX(5295), Screen.ToPixelsY(1560));
 
