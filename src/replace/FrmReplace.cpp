@@ -33,6 +33,9 @@ QComboBox* addHistoryBox(QWidget* parent, float top) {
     auto* combo = new QComboBox(parent);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    // What the user types is the string, exactly: no completion from the history, which in
+    // Qt ignores case and would turn «ab» into an earlier «ABC».
+    combo->setCompleter(nullptr);
     PlaceTwips(combo, 1560, top, 3615, 300);
     return combo;
 }

@@ -4,6 +4,8 @@
 #include "platform/Clipboard.h"
 #include "platform/MsgBox.h"
 
+#include <QTest>
+
 #include <optional>
 
 namespace yurane::testing {
@@ -207,6 +209,18 @@ TEST_F(ReplaceDialogTest, SavedTopNotANumberIsReportedAndTheDialogOpensWithoutHi
     EXPECT_FALSE(dialog.CmdReplace->isEnabled());
     EXPECT_FALSE(dialog.CmdShow->isEnabled());
     EXPECT_TRUE(dialog.CmdReflesh->isVisible());
+}
+
+// Typed text is taken as typed: the history offers no completion, which would ignore case.
+TEST_F(ReplaceDialogTest, TypingTheBeginningOfAnEarlierStringKeepsWhatWasTyped) {
+    StartWatching(QStringLiteral("1"));
+    SetClipboardText(QStringLiteral("abcABCab"));
+    FrmReplaceForm& dialog = OpenDialog();
+    Replace(QStringLiteral("ABC"), QStringLiteral("x"));
+    dialog.CboSource->setEditText({});
+    dialog.CboSource->setFocus();
+    QTest::keyClicks(dialog.CboSource, QStringLiteral("ab"));
+    EXPECT_EQ(dialog.CboSource->currentText(), QStringLiteral("ab"));
 }
 
 } // namespace
