@@ -151,12 +151,13 @@ process_running() {
 
 process_ended() { ! process_running "$1"; }
 
-# wait_exit PID: waits for a child to end, reaps it and prints its exit status.
+# wait_exit PID: waits for a child to end, reaps it and sets EXIT_STATUS to its exit status.
+# Only the shell that started the child can reap it: never call this in a $(...) subshell.
 wait_exit() {
+    EXIT_STATUS=
     wait_until process_ended "$1" || return 1
-    local status=0
-    wait "$1" 2>/dev/null || status=$?
-    printf '%s\n' "$status"
+    EXIT_STATUS=0
+    wait "$1" 2>/dev/null || EXIT_STATUS=$?
 }
 
 # stop_process PID: SIGTERM, then SIGKILL if it does not go within a few seconds.
@@ -240,13 +241,20 @@ desktop_start() {
 }
 
 # Edge resistance off: a drop position must be the program's doing, not the window manager's.
+# A press on a window focuses and raises it, as on any desktop.
 openbox_write_config() {
+    local button bindings=
+    for button in Left Middle Right; do
+        bindings+="<mousebind button=\"$button\" action=\"Press\">"
+        bindings+="<action name=\"Focus\"/><action name=\"Raise\"/></mousebind>"
+    done
     cat >"$E2E_TMP/openbox.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <resistance><strength>0</strength><screen_edge_strength>0</screen_edge_strength></resistance>
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
   <margins><top>$1</top><bottom>$2</bottom><left>$3</left><right>$4</right></margins>
+  <mouse><context name="Client">$bindings</context></mouse>
 </openbox_config>
 EOF
 }
@@ -324,7 +332,8 @@ app_quit() {
     local pid=${1:-$APP_PID}
     APP_STATUS=
     menu_choose_of "$pid" x || return 1
-    APP_STATUS=$(wait_exit "$pid")
+    wait_exit "$pid" || return 1
+    APP_STATUS=$EXIT_STATUS
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -529,8 +538,25 @@ win_middle() {
 
 mouse_click_window() {
     local xy
-    read -r -a xy <<<"$(win_middle "$1")" || return 1
-    mouse_move "${xy[0]}" "${xy[1]}" && xdotool click "${2:-1}"
+    read -r -a xy <<<"$(win_middle "$1")"
+    [ ${#xy[@]} -eq 2 ] || return 1
+    mouse_click "${xy[0]}" "${xy[1]}" "${2:-1}"
+}
+
+# mouse_click X Y [BUTTON [COUNT]]: one click, or COUNT clicks as fast as a double-click. A
+# click on the spot of the one before with the same button waits until the double-click time
+# (Qt's default 400 ms) has passed: it would be taken for the second half of a double-click.
+# The last click is kept in a file, as helpers run in subshells too.
+mouse_click() {
+    local x=$1 y=$2 button=${3:-1} count=${4:-1} last=() wait_us
+    read -r -a last 2>/dev/null <"$E2E_TMP/last_click"
+    if [ ${#last[@]} -eq 4 ] && [ "${last[3]}" = "$button" ] &&
+        [ $(((x - last[1]) ** 2 + (y - last[2]) ** 2)) -le 25 ]; then
+        wait_us=$((last[0] + 500000 - ${EPOCHREALTIME/./}))
+        [ $wait_us -le 0 ] || sleep "$(awk -v us=$wait_us 'BEGIN { print us / 1000000 }')"
+    fi
+    mouse_move "$x" "$y" && xdotool click --repeat "$count" --delay 80 "$button" || return 1
+    printf '%s %s %s %s\n' "${EPOCHREALTIME/./}" "$x" "$y" "$button" >"$E2E_TMP/last_click"
 }
 
 # mouse_drag BUTTON FROM_X FROM_Y TO_X TO_Y: press, move in steps of at most 8 pixels, release.
@@ -640,6 +666,7 @@ offer_pastes() {
 }
 
 offer_pasted() { [ "$(offer_pastes)" -ge "${1:-1}" ]; }
+offer_unread() { [ "$(offer_pastes)" -eq 0 ]; }
 
 # The offer's xclip ends once another program, the program under test included, writes the
 # clipboard.
@@ -690,23 +717,25 @@ check_drops() {
 # ---------------------------------------------------------------------------------------------
 # The program's forms
 
-# The replace dialog's controls, "LEFT TOP WIDTH HEIGHT" in twips in its client area, as the
-# form lays them out. "表示" and "非表示" share one place.
-REPL_SOURCE="1560 240 3615 300"
-REPL_REPLACEMENT="1560 600 3615 300"
-REPL_SHOW="120 1080 855 375"
-REPL_REFRESH="1080 1080 975 375"
-REPL_REPLACE="2160 1080 975 375"
-REPL_UNDO="3240 1080 975 375"
-REPL_CLOSE="4320 1080 855 375"
+# The replace dialog's buttons by caption: "LEFT TOP WIDTH HEIGHT" in twips in its client area,
+# as the form lays them out. "表示" and "非表示" take turns in one place.
+replace_button_place() {
+    case $1 in
+    表示 | 非表示) echo 120 1080 855 375 ;;
+    更新) echo 1080 1080 975 375 ;;
+    置換) echo 2160 1080 975 375 ;;
+    元に戻す) echo 3240 1080 975 375 ;;
+    閉じる) echo 4320 1080 855 375 ;;
+    *) return 1 ;;
+    esac
+}
 
 # control_click WINDOW LEFT TOP WIDTH HEIGHT: clicks the middle of a control laid out in twips.
 control_click() {
     local origin f=$E2E_TWIPS_PER_PIXEL
     read -r -a origin <<<"$(win_client_origin "$1")"
     [ ${#origin[@]} -eq 2 ] || return 1
-    mouse_move $((origin[0] + ($2 + $4 / 2) / f)) $((origin[1] + ($3 + $5 / 2) / f)) &&
-        xdotool click 1
+    mouse_click $((origin[0] + ($2 + $4 / 2) / f)) $((origin[1] + ($3 + $5 / 2) / f))
 }
 
 # field_enter WINDOW TEXT LEFT TOP WIDTH HEIGHT: clicks into a text field (an editable combo
@@ -738,7 +767,7 @@ icon_double_click() {
     local xy
     read -r -a xy <<<"$(win_middle "$1")"
     [ ${#xy[@]} -eq 2 ] || return 1
-    mouse_move "${xy[0]}" "${xy[1]}" && xdotool click --repeat 2 --delay 80 1
+    mouse_click "${xy[0]}" "${xy[1]}" 1 2
 }
 
 # replace_dialog_open: double-clicks the icon; waits until the replace dialog has the keyboard
@@ -754,14 +783,15 @@ replace_dialog_open() {
 
 # replace_enter DIALOG SEARCH REPLACEMENT: types the two strings into the dialog's combo boxes.
 replace_enter() {
-    # shellcheck disable=SC2086 # the places are four numbers each
-    field_enter "$1" "$2" $REPL_SOURCE && field_enter "$1" "$3" $REPL_REPLACEMENT
+    field_enter "$1" "$2" 1560 240 3615 300 && field_enter "$1" "$3" 1560 600 3615 300
 }
 
-# replace_press DIALOG BUTTON: clicks one of the dialog's buttons (REPL_REPLACE, ...).
+# replace_press DIALOG CAPTION: clicks the dialog's button of that caption.
 replace_press() {
-    # shellcheck disable=SC2086
-    control_click "$1" ${!2}
+    local place
+    read -r -a place <<<"$(replace_button_place "$2")"
+    [ ${#place[@]} -eq 4 ] || return 1
+    control_click "$1" "${place[@]}"
 }
 
 # msgbox_confirm [PID]: waits for a message box, presses OK (Return) and waits until it has

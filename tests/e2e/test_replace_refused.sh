@@ -16,7 +16,7 @@ while IFS='|' read -r search replacement what; do
     [ -n "$what" ] || continue
     replace_enter "$dlg" "$search" "$replacement" ||
         fail "$what: the dialog does not hold «$search» and «$replacement» as typed"
-    replace_press "$dlg" REPL_REPLACE
+    replace_press "$dlg" 置換
     check "$what: a message box says why" msgbox_confirm
     check_holds 0.5 "$what: no second message box follows" app_no_message_box
     check "$what: the clipboard stays with the program that copied it" offer_owns_clipboard
@@ -29,6 +29,6 @@ bc|bc|equal strings
 CASES
 
 replace_enter "$dlg" abc ABC || fail "the dialog does not hold «abc» and «ABC» as typed"
-replace_press "$dlg" REPL_REPLACE
+replace_press "$dlg" 置換
 check "strings that differ in case: the count is reported" msgbox_confirm
 check_clipboard "strings that differ in case are replaced" ABCABC

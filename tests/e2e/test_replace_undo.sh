@@ -23,13 +23,13 @@ check "\"置換\" reports its count in a message box" msgbox_confirm
 check_clipboard "the clipboard holds the replaced text" aXaX
 check "the program took the clipboard over" offer_ended
 
-replace_press "$dlg" REPL_UNDO
+replace_press "$dlg" 元に戻す
 check_clipboard "\"元に戻す\" puts the copied text back" abcabc
 check_holds 1 "\"元に戻す\" shows no message box" app_no_message_box
 
 # The same strings again, by mouse: the text before is the one put back by the undo.
 replace_enter "$dlg" bc X
-replace_press "$dlg" REPL_REPLACE
+replace_press "$dlg" 置換
 check "a second replace reports its count" msgbox_confirm
 check_clipboard "a second replace rewrites the restored text" aXaX
 

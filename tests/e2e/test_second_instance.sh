@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 # refuse_second_start CASE: the first instance is running; starts the second one from the same
 # directory with the same runtime directory, confirms its message with Return.
 refuse_second_start() {
-    local case=$1 first=$APP_PID icon box status
+    local case=$1 first=$APP_PID icon box
     icon=$(app_wait_form FrmMain "$first") || fatal "$case: the first instance shows no icon"
     app_start
     local second=$APP_PID
@@ -18,8 +18,8 @@ refuse_second_start() {
     check_eq "$case: the second start shows nothing else" "$box" "$(app_windows "$second")"
     win_activate "$box"
     keys_press Return
-    status=$(wait_exit "$second") || status="still running"
-    check_eq "$case: the second start ends when OK is pressed" 0 "$status"
+    wait_exit "$second" || EXIT_STATUS="still running"
+    check_eq "$case: the second start ends when OK is pressed" 0 "$EXIT_STATUS"
     check "$case: the first instance keeps running" app_running "$first"
     check "$case: its icon is still shown" win_visible "$icon"
     APP_PID=$first
