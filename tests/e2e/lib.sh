@@ -8,6 +8,10 @@
 #   app_prepare; app_write_ini '[Position]' 'MainTop=3000'
 #   app_start; win=$(app_wait_form FrmMain)
 #   check_eq "left edge" 300 "$(win_left "$win")"
+#   keys_map "ｸﾘｯﾌﾟ板"             # before app_start, for Japanese text to be typed
+#   clipboard_offer abcabc; dlg=$(replace_dialog_open)
+#   replace_enter "$dlg" bc X; replace_press "$dlg" 置換; msgbox_confirm
+#   check_clipboard "replaced" aXaX
 # The summary line "N passed, N failed" is printed when the script exits.
 
 set -uo pipefail
