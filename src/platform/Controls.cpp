@@ -83,9 +83,12 @@ void Image::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-// The second press of a double-click is the double-click, not another MouseDown.
+// The second press of a left double-click is the double-click, not another MouseDown; a quick
+// second press of another button is a press like any other.
 void Image::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && DblClick) {
+    if (event->button() != Qt::LeftButton) {
+        mousePressEvent(event);
+    } else if (DblClick) {
         DblClick();
     }
 }

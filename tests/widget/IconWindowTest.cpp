@@ -166,6 +166,18 @@ TEST_F(IconWindowTest, DoubleClickOpensTheReplaceDialogAndTheIconStaysPut) {
     EXPECT_EQ(FrmMain->Left(), left);
 }
 
+// Qt reports a quick second press as a double-click whatever the button.
+TEST_F(IconWindowTest, QuickSecondRightPressOpensTheMenuAgain) {
+    Start();
+    int popups = 0;
+    OnPopup([&popups](QMenu*) { ++popups; });
+    sendMouse(FrmMain->ImgForm, QEvent::MouseButtonPress, Qt::RightButton);
+    sendMouse(FrmMain->ImgForm, QEvent::MouseButtonRelease, Qt::RightButton);
+    sendMouse(FrmMain->ImgForm, QEvent::MouseButtonDblClick, Qt::RightButton);
+    EXPECT_EQ(popups, 2);
+    EXPECT_FALSE(FrmReplace.IsLoaded());
+}
+
 TEST_F(IconWindowTest, TopmostSwitchFollowsItsCheckMarkAndEveryStartIsOnTop) {
     Start();
     EXPECT_TRUE(FrmMain->mnuTop->isChecked());
