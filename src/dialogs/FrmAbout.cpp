@@ -17,7 +17,8 @@ const QString kWeb = QStringLiteral("https://yurane.example.org/");
 
 } // namespace
 
-FrmAboutForm::FrmAboutForm() : Form(QStringLiteral("FrmAbout"), {FormFrame::Fixed, false, false}) {
+FrmAboutForm::FrmAboutForm()
+    : Form(QStringLiteral("FrmAbout"), {FormFrame::Fixed, false, false, true}) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFixedSize(Screen.ToPixelsX(5040), Screen.ToPixelsY(1440));
 
@@ -40,7 +41,6 @@ void FrmAboutForm::Form_Load() {
                            kNotice + cr + QStringLiteral("<< ") + kMail + QStringLiteral(" >>") +
                            cr + cr + kWeb + cr);
     setFixedHeight(std::max(height(), LblVerInfo->geometry().bottom() + Screen.ToPixelsY(105)));
-    CentreOnScreen(this); // at the size the caption's lines have given the box
 }
 
 void FrmAboutForm::cmdOK_Click() {

@@ -10,7 +10,7 @@ namespace yurane {
 
 using namespace platform;
 
-FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, false, false}) {
+FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, false, false, true}) {
     setWindowTitle(QStringLiteral("ゆらねの設定"));
     setFixedSize(Screen.ToPixelsX(4680), Screen.ToPixelsY(3195));
 
@@ -49,7 +49,6 @@ FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, fal
     setTabOrder(FraClipCheck, OptClCheck[0]);
     setTabOrder(OptClCheck[0], OptClCheck[1]);
     CmdOk->setFocus();
-    CentreOnScreen(this);
 }
 
 void FrmOptForm::Form_Load() {

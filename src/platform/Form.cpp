@@ -31,7 +31,8 @@ Qt::WindowFlags flagsFor(const FormStyle& style) {
 } // namespace
 
 Form::Form(const QString& name, const FormStyle& style)
-    : QWidget(nullptr, flagsFor(style)), showInTaskbar_(style.showInTaskbar) {
+    : QWidget(nullptr, flagsFor(style)), showInTaskbar_(style.showInTaskbar),
+      centredWhenShown_(style.centredWhenShown) {
     setObjectName(name);
     setWindowRole(name); // lets tools beside the program tell its windows apart
     // The layouts are drawn in twips for a 9-point Japanese UI font with tight line spacing;
@@ -77,8 +78,7 @@ void Form::Move(float left, float top) {
 }
 
 void Form::SetClientSizeTwips(float width, float height) {
-    const int menuHeight = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
-    resize(Screen.ToPixelsX(width), Screen.ToPixelsY(height) + menuHeight);
+    resize(Screen.ToPixelsX(width), Screen.ToPixelsY(height) + menuBarHeight());
 }
 
 void Form::Show(ShowStyle style) {
@@ -132,9 +132,16 @@ void Form::resizeEvent(QResizeEvent* event) {
     Form_Resize();
 }
 
+int Form::menuBarHeight() const {
+    return menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+}
+
 void Form::showEvent(QShowEvent* event) {
     if (!showInTaskbar_) {
         ExcludeFromTaskbar(this);
+    }
+    if (centredWhenShown_) {
+        CentreOnScreen(this); // at the size its Form_Load has left it
     }
     QWidget::showEvent(event);
     schedulePaint();
@@ -159,7 +166,7 @@ void Form::schedulePaint() {
 }
 
 void Form::layoutClientArea() {
-    const int menuHeight = menuBar_ != nullptr ? menuBar_->sizeHint().height() : 0;
+    const int menuHeight = menuBarHeight();
     if (menuBar_ != nullptr) {
         menuBar_->setGeometry(0, 0, width(), menuHeight);
     }

@@ -23,6 +23,7 @@ struct FormStyle {
     FormFrame frame = FormFrame::Fixed;
     bool showInTaskbar = true;
     bool withMenuBar = false;
+    bool centredWhenShown = false; // a dialog that opens in the middle of the screen
 };
 
 enum ShowStyle { vbModeless = 0, vbModal = 1 };
@@ -80,7 +81,10 @@ private:
     void layoutClientArea();
 
     FormSlot* slot_ = nullptr;
+    int menuBarHeight() const;
+
     bool showInTaskbar_;
+    bool centredWhenShown_;
     bool paintPending_ = false;
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
