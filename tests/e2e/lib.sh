@@ -385,6 +385,17 @@ app_wait_form() {
     wait_for_output app_find_window "${2:-$APP_PID}" win_role "$1"
 }
 
+# app_start_icon_at_300_200: starts the program from a fresh directory with its icon saved at
+# 300,200 px and waits until it has settled there; APP_ICON is its window.
+app_start_icon_at_300_200() {
+    app_prepare
+    app_write_ini '[Position]' 'MainTop=3000' 'MainLeft=4500'
+    app_start
+    APP_ICON=$(app_wait_form FrmMain) || fatal "the icon window did not appear"
+    win_settle "$APP_ICON" 300,200 ||
+        fatal "the icon did not open at 300,200" "$(win_position "$APP_ICON")"
+}
+
 # A message box carries the program's name as its title, as the replace dialog does, but no
 # form role.
 app_find_message_box() {

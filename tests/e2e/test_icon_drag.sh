@@ -5,11 +5,8 @@
 source "$(dirname "$0")/lib.sh"
 
 desktop_start
-app_prepare
-app_write_ini '[Position]' 'MainTop=3000' 'MainLeft=4500'
-app_start
-icon=$(app_wait_form FrmMain) || fatal "the icon window did not appear"
-win_settle "$icon" 300,200 || fatal "the icon did not open at 300,200" "$(win_position "$icon")"
+app_start_icon_at_300_200
+icon=$APP_ICON
 
 # The icon is 32 x 33: inside the screen its left is at most 992 and its top at most 735.
 check_drops "$icon" <<'TABLE'

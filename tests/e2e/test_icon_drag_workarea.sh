@@ -4,11 +4,8 @@
 source "$(dirname "$0")/lib.sh"
 
 desktop_start 20 40 30 50
-app_prepare
-app_write_ini '[Position]' 'MainTop=3000' 'MainLeft=4500'
-app_start
-icon=$(app_wait_form FrmMain) || fatal "the icon window did not appear"
-win_settle "$icon" 300,200 || fatal "the icon did not open at 300,200" "$(win_position "$icon")"
+app_start_icon_at_300_200
+icon=$APP_ICON
 
 # The icon is 32 x 33: inside the work area its left is 30 to 942 and its top 20 to 695.
 check_drops "$icon" <<'TABLE'

@@ -26,11 +26,8 @@ restart_opens_at() {
 desktop_start
 
 # Saved as opened: what the program restored or centred is what it writes, without a drag.
-app_prepare
-app_write_ini '[Position]' 'MainTop=3000' 'MainLeft=4500'
-app_start
-icon=$(app_wait_form FrmMain) || fatal "the icon window did not appear"
-win_settle "$icon" 300,200 || fatal "the icon did not open at 300,200" "$(win_position "$icon")"
+app_start_icon_at_300_200
+icon=$APP_ICON
 quit_saves "restored, not moved" 3000 4500
 
 app_prepare
