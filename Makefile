@@ -1,38 +1,48 @@
 # The two commands of the README: `make run` and `make test`. Both install what is missing first.
 JOBS      ?= $(shell nproc)
-BUILD     := build
-ASAN      := build-asan
-BENCHDIR  := build-bench
 WERROR    := $(if $(filter true,$(CI)),ON,OFF)
+CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench deps build build-asan format format-check
+.PHONY: run test bench deps build build-test build-asan build-qt format format-check
 
 deps:
 	@bash scripts/deps.sh
 
+# The program alone: no test or benchmark is configured or built.
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DYURANE_WERROR=$(WERROR)
-	cmake --build $(BUILD) -j $(JOBS)
-
-build-asan: deps
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF -DYURANE_WERROR=$(WERROR)
-	cmake --build $(ASAN) -j $(JOBS) --target unit_tests widget_tests
+	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build build -j $(JOBS) --target yurane
 
 run: build
-	$(BUILD)/src/yurane
+	build/src/yurane
 
-# Unit and widget tests under the sanitizers first, then everything (e2e included) in the normal build.
-test: build build-asan
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+build-test: deps
+	$(CONFIGURE) -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-test -j $(JOBS)
+
+build-asan: deps
+	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
+	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
+
+# The plain-Qt window-system folder, so that it keeps compiling and passing the widget tests.
+build-qt: deps
+	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF
+	cmake --build build-qt -j $(JOBS) --target widget_tests
+
+# Unit and widget tests under the sanitizers and on plain Qt first, then everything (e2e
+# included) in the normal build.
+test: build-test build-asan build-qt
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-qt && ctest --output-on-failure -j $(JOBS) -L widget
+	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 # The replace engine alone, then the program's commands end to end on a private X server.
 bench: deps
-	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
-	cmake --build $(BENCHDIR) -j $(JOBS) --target yurane_bench yurane_ui_bench
-	$(BENCHDIR)/bench/yurane_bench
-	bench/with-xvfb.sh $(BENCHDIR)/bench/yurane_ui_bench
+	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
+	cmake --build build-bench -j $(JOBS) --target yurane_bench yurane_ui_bench
+	build-bench/bench/yurane_bench
+	bench/with-xvfb.sh build-bench/bench/yurane_ui_bench
 
 format:
 	clang-format -i $(SOURCES)

@@ -1,7 +1,7 @@
 #include "BenchText.h"
 
-#include "replace/EventThrottle.h"
-#include "replace/ReplaceEngine.h"
+#include "core/EventThrottle.h"
+#include "core/ReplaceEngine.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "Program.h"
 
-#include "core/ModMain.h"
-#include "iconwin/FrmMain.h"
+#include "app/ModMain.h"
+#include "app/iconwin/FrmMain.h"
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 

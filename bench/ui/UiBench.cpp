@@ -3,10 +3,10 @@
 #include "BenchText.h"
 #include "Program.h"
 
-#include "clipboard/FrmClBord.h"
-#include "core/ModMain.h"
+#include "app/ModMain.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/replace/FrmReplace.h"
 #include "platform/Form.h"
-#include "replace/FrmReplace.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,7 @@
 #include "platform/App.h"
 
+#include "core/AppInfo.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
@@ -10,7 +12,7 @@
 namespace yurane::platform {
 
 QString Application::Title() const {
-    return QStringLiteral("ゆらね");
+    return AppTitle();
 }
 
 QString Application::Path() const {

@@ -1,9 +1,11 @@
 #include "platform/Controls.h"
 
+#include "platform/Errors.h"
 #include "platform/WindowSystem.h"
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEventLoop>
@@ -79,7 +81,7 @@ void Image::SetPicture(const QIcon& icon) {
 
 void Image::mousePressEvent(QMouseEvent* event) {
     if (MouseDown) {
-        MouseDown(buttonCode(event->button()));
+        RunHandler([&] { MouseDown(buttonCode(event->button())); });
     }
 }
 
@@ -89,7 +91,7 @@ void Image::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         mousePressEvent(event);
     } else if (DblClick) {
-        DblClick();
+        RunHandler(DblClick);
     }
 }
 
@@ -132,7 +134,7 @@ QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> 
                      bool checkable) {
     QAction* item = menu->addAction(caption);
     item->setCheckable(checkable);
-    QObject::connect(item, &QAction::triggered, item, [item, click = std::move(click)] {
+    Connect(item, &QAction::triggered, item, [item, click = std::move(click)] {
         if (item->isCheckable()) {
             item->setChecked(!item->isChecked());
         }
@@ -163,6 +165,10 @@ void PopupMenu(QMenu* menu) {
 
 void SetPopupMenuDriver(std::function<void(QMenu*)> driver) {
     popupDriver() = std::move(driver);
+}
+
+void OnClick(QAbstractButton* button, std::function<void()> click) {
+    Connect(button, &QAbstractButton::clicked, button, std::move(click));
 }
 
 void AddItem(QComboBox* combo, const QString& item, int index) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -46,6 +47,9 @@ void FollowPointerUntilRelease(QWidget* window);
 // as with the toolkit's menus: Qt's own toggle on a click is taken back first.
 QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> click,
                      bool checkable = false);
+
+// Runs the handler when the button is pressed.
+void OnClick(QAbstractButton* button, std::function<void()> click);
 
 // Opens a pop-up menu at the pointer; returns once the chosen item's Click has run.
 void PopupMenu(QMenu* menu);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
@@ -42,6 +43,31 @@ template <class Block, class Branch> void OnErrorGoTo(Block&& block, Branch&& er
     } catch (const std::bad_alloc&) {
         std::forward<Branch>(errorBranch)(OutOfMemoryDescription());
     }
+}
+
+// Shows an error that no handler trapped, as an untrapped run-time error is shown: a critical
+// box with its description. The program goes on.
+void ReportUntrapped(const QString& description) noexcept;
+
+// The one boundary between the event loop and a handler: nothing thrown in a handler may
+// unwind through Qt.
+template <class Handler> void RunHandler(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const Error& e) {
+        ReportUntrapped(e.Description());
+    } catch (const std::bad_alloc&) {
+        ReportUntrapped(OutOfMemoryDescription());
+    } catch (const std::exception& e) {
+        ReportUntrapped(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// Connects a handler to a signal through the boundary; the handler goes with the context.
+template <class Sender, class Signal, class Handler>
+QMetaObject::Connection Connect(Sender* sender, Signal signal, QObject* context, Handler handler) {
+    return QObject::connect(sender, signal, context,
+                            [handler = std::move(handler)](auto&&...) { RunHandler(handler); });
 }
 
 } // namespace yurane::platform

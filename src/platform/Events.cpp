@@ -1,6 +1,6 @@
 #include "platform/Events.h"
 
-#include "replace/EventThrottle.h"
+#include "core/EventThrottle.h"
 
 #include <QCoreApplication>
 

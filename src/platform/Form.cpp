@@ -1,6 +1,7 @@
 #include "platform/Form.h"
 
 #include "platform/App.h"
+#include "platform/Errors.h"
 #include "platform/Screen.h"
 #include "platform/WindowSystem.h"
 
@@ -102,7 +103,7 @@ void Form::PaintAlsoWith(QWidget* child) {
 
 bool Form::event(QEvent* event) {
     if (event->type() == QEvent::DeferredDelete) {
-        Form_Terminate();
+        RunHandler([this] { Form_Terminate(); });
     }
     return QWidget::event(event);
 }
@@ -117,7 +118,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
 void Form::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (slot_ != nullptr) {
-        slot_->Unload();
+        RunHandler([this] { slot_->Unload(); });
     }
 }
 
@@ -129,7 +130,7 @@ void Form::paintEvent(QPaintEvent* event) {
 void Form::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutClientArea();
-    Form_Resize();
+    RunHandler([this] { Form_Resize(); });
 }
 
 int Form::menuBarHeight() const {
@@ -159,7 +160,7 @@ void Form::schedulePaint() {
         [this] {
             paintPending_ = false;
             if (slot_ != nullptr && isVisible()) {
-                Form_Paint();
+                RunHandler([this] { Form_Paint(); });
             }
         },
         Qt::QueuedConnection);

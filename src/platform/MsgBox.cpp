@@ -13,7 +13,14 @@ MsgBoxRecorder& recorder() {
 }
 
 QMessageBox::Icon iconFor(int style) {
-    return style == vbExclamation ? QMessageBox::Warning : QMessageBox::Information;
+    switch (style) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Information;
+    }
 }
 
 } // namespace

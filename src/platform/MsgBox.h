@@ -6,7 +6,7 @@
 
 namespace yurane::platform {
 
-enum MsgBoxStyle { vbExclamation = 48, vbInformation = 64 };
+enum MsgBoxStyle { vbCritical = 16, vbExclamation = 48, vbInformation = 64 };
 inline constexpr int vbOK = 1;
 
 // A modal box with one OK button and the application title as its caption.

@@ -66,40 +66,44 @@ TEST_P(IniValueTest, ReadsTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, IniValueTest,
     testing::Values(
-        ReadCase{"example first key", exampleFile, "Position", "ClipTop", "3000"},
-        ReadCase{"example last key of a section", exampleFile, "Position", "MainLeft", "14790"},
-        ReadCase{"example second section", exampleFile, "Options", "ClipCheck", "1"},
-        ReadCase{"example missing key", exampleFile, "Options", "MainTop", ""},
-        ReadCase{"example missing section", exampleFile, "Window", "MainTop", ""},
-        ReadCase{"empty content", "", "Position", "MainTop", ""},
-        ReadCase{"names ignore case", "[pOSITION]\r\nmaintop=5\r\n", "Position", "MainTop", "5"},
+        ReadCase{"example first key", exampleFile, u"Position"_s, u"ClipTop"_s, u"3000"_s},
+        ReadCase{"example last key of a section", exampleFile, u"Position"_s, u"MainLeft"_s,
+                 u"14790"_s},
+        ReadCase{"example second section", exampleFile, u"Options"_s, u"ClipCheck"_s, u"1"_s},
+        ReadCase{"example missing key", exampleFile, u"Options"_s, u"MainTop"_s, u""_s},
+        ReadCase{"example missing section", exampleFile, u"Window"_s, u"MainTop"_s, u""_s},
+        ReadCase{"empty content", "", u"Position"_s, u"MainTop"_s, u""_s},
+        ReadCase{"names ignore case", "[pOSITION]\r\nmaintop=5\r\n", u"Position"_s, u"MainTop"_s,
+                 u"5"_s},
         ReadCase{"blanks around names and value", " \t[ Position ] \r\n\t MainTop \t=  5 \t\r\n",
-                 "Position", "MainTop", "5"},
-        ReadCase{"blanks around the asked names", "[Position]\r\nMainTop=5\r\n", " Position ",
-                 " MainTop ", "5"},
-        ReadCase{"first key wins", "[P]\r\nk=1\r\nK=2\r\n", "P", "k", "1"},
-        ReadCase{"first section wins", "[P]\r\nk=1\r\n[p]\r\nk=2\r\n", "P", "k", "1"},
-        ReadCase{"key only in a later duplicate section", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", "P", "k",
-                 ""},
-        ReadCase{"key of another section", "[A]\r\nk=1\r\n[B]\r\n", "B", "k", ""},
-        ReadCase{"key before any section", "k=1\r\n[P]\r\n", "P", "k", ""},
-        ReadCase{"comment is no key", "[P]\r\n;k=1\r\n", "P", ";k", ""},
-        ReadCase{"value holds an equals sign", "[P]\r\nk=a=b\r\n", "P", "k", "a=b"},
-        ReadCase{"empty value", "[P]\r\nk=\r\n", "P", "k", ""},
-        ReadCase{"lone LF line ends", "[P]\nk=1\nj=2\n", "P", "j", "2"},
-        ReadCase{"lone CR line ends", "[P]\rk=1\rj=2\r", "P", "j", "2"},
-        ReadCase{"mixed line ends", "[A]\r\r\n[P]\n\rk=1", "P", "k", "1"},
-        ReadCase{"no final line break", "[P]\r\nk=1", "P", "k", "1"},
-        ReadCase{"key line without equals sign", "[P]\r\nk\r\nk=2\r\n", "P", "k", "2"},
-        ReadCase{"section line without bracket is no section", "[P\r\nk=1\r\n", "P", "k", ""},
+                 u"Position"_s, u"MainTop"_s, u"5"_s},
+        ReadCase{"blanks around the asked names", "[Position]\r\nMainTop=5\r\n", u" Position "_s,
+                 u" MainTop "_s, u"5"_s},
+        ReadCase{"first key wins", "[P]\r\nk=1\r\nK=2\r\n", u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"first section wins", "[P]\r\nk=1\r\n[p]\r\nk=2\r\n", u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"key only in a later duplicate section", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", u"P"_s,
+                 u"k"_s, u""_s},
+        ReadCase{"key of another section", "[A]\r\nk=1\r\n[B]\r\n", u"B"_s, u"k"_s, u""_s},
+        ReadCase{"key before any section", "k=1\r\n[P]\r\n", u"P"_s, u"k"_s, u""_s},
+        ReadCase{"comment is no key", "[P]\r\n;k=1\r\n", u"P"_s, u";k"_s, u""_s},
+        ReadCase{"value holds an equals sign", "[P]\r\nk=a=b\r\n", u"P"_s, u"k"_s, u"a=b"_s},
+        ReadCase{"empty value", "[P]\r\nk=\r\n", u"P"_s, u"k"_s, u""_s},
+        ReadCase{"lone LF line ends", "[P]\nk=1\nj=2\n", u"P"_s, u"j"_s, u"2"_s},
+        ReadCase{"lone CR line ends", "[P]\rk=1\rj=2\r", u"P"_s, u"j"_s, u"2"_s},
+        ReadCase{"mixed line ends", "[A]\r\r\n[P]\n\rk=1", u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"no final line break", "[P]\r\nk=1", u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"key line without equals sign", "[P]\r\nk\r\nk=2\r\n", u"P"_s, u"k"_s, u"2"_s},
+        ReadCase{"section line without bracket is no section", "[P\r\nk=1\r\n", u"P"_s, u"k"_s,
+                 u""_s},
         ReadCase{"broken section line keeps the keys in the section before", "[P]\r\n[Q\r\nk=1\r\n",
-                 "P", "k", "1"},
-        ReadCase{"text after the section bracket", "[P] ; note\r\nk=1\r\n", "P", "k", "1"},
-        ReadCase{"byte order mark before the first section", "\xEF\xBB\xBF[P]\r\nk=1\r\n", "P", "k",
-                 "1"},
-        ReadCase{"NUL ends the value", bytesWithNul("[P]\r\nk=ab\0cd\r\n"), "P", "k", "ab"},
-        ReadCase{"NUL bytes in other lines", bytesWithNul("\0\0[X]\0\r\n[P]\r\nk=1\r\n"), "P", "k",
-                 "1"},
+                 u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"text after the section bracket", "[P] ; note\r\nk=1\r\n", u"P"_s, u"k"_s, u"1"_s},
+        ReadCase{"byte order mark before the first section", "\xEF\xBB\xBF[P]\r\nk=1\r\n", u"P"_s,
+                 u"k"_s, u"1"_s},
+        ReadCase{"NUL ends the value", bytesWithNul("[P]\r\nk=ab\0cd\r\n"), u"P"_s, u"k"_s,
+                 u"ab"_s},
+        ReadCase{"NUL bytes in other lines", bytesWithNul("\0\0[X]\0\r\n[P]\r\nk=1\r\n"), u"P"_s,
+                 u"k"_s, u"1"_s},
         ReadCase{"characters beyond ASCII", encoded(u"[設定]\r\nキー = 値\r\n"_s), u"設定"_s,
                  u"キー"_s, u"値"_s}),
     caseName<ReadCase>);
@@ -124,16 +128,16 @@ TEST_P(IniValueCutTest, CutsLongValuesOnACharacter) {
     const QByteArray value = QByteArray(c.asciiBytes, 'a') + encoded(c.tail);
     const QString expected =
         QString(c.expectedAsciiBytes, u'a') + (c.tailKept ? c.tail : QString());
-    EXPECT_EQ(iniValue("[P]\r\nk=" + value + "\r\n", "P", "k"), expected);
+    EXPECT_EQ(iniValue("[P]\r\nk=" + value + "\r\n", u"P"_s, u"k"_s), expected);
 }
 
 const QString wide = u"あ"_s;
 const qsizetype wideBytes = encoded(wide).size();
 
 INSTANTIATE_TEST_SUITE_P(Boundary, IniValueCutTest,
-                         testing::Values(CutCase{"1023 bytes whole", 1023, "", 1023, false},
-                                         CutCase{"1024 bytes cut", 1024, "", 1023, false},
-                                         CutCase{"megabyte line cut", 1 << 20, "", 1023, false},
+                         testing::Values(CutCase{"1023 bytes whole", 1023, u""_s, 1023, false},
+                                         CutCase{"1024 bytes cut", 1024, u""_s, 1023, false},
+                                         CutCase{"megabyte line cut", 1 << 20, u""_s, 1023, false},
                                          CutCase{"wide character ending at 1023", 1023 - wideBytes,
                                                  wide, 1023 - wideBytes, true},
                                          CutCase{"wide character across 1023", 1024 - wideBytes,
@@ -166,40 +170,41 @@ TEST_P(IniWithValueTest, WritesTheKeyLine) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, IniWithValueTest,
     testing::Values(
-        WriteCase{"empty file", "", "P", "k", "v", "[P]\r\nk=v\r\n"},
-        WriteCase{"new section at the end", "[A]\r\na=1\r\n", "P", "k", "v",
+        WriteCase{"empty file", "", u"P"_s, u"k"_s, u"v"_s, "[P]\r\nk=v\r\n"},
+        WriteCase{"new section at the end", "[A]\r\na=1\r\n", u"P"_s, u"k"_s, u"v"_s,
                   "[A]\r\na=1\r\n[P]\r\nk=v\r\n"},
-        WriteCase{"new section after a last line without break", "[A]\r\na=1", "P", "k", "v",
-                  "[A]\r\na=1\r\n[P]\r\nk=v\r\n"},
+        WriteCase{"new section after a last line without break", "[A]\r\na=1", u"P"_s, u"k"_s,
+                  u"v"_s, "[A]\r\na=1\r\n[P]\r\nk=v\r\n"},
         WriteCase{"new key after the last key, before blanks and comments",
-                  "[P]\r\na=1\r\n; note\r\nb=2\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n", "P", "k", "v",
-                  "[P]\r\na=1\r\n; note\r\nb=2\r\nk=v\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n"},
+                  "[P]\r\na=1\r\n; note\r\nb=2\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n", u"P"_s, u"k"_s,
+                  u"v"_s, "[P]\r\na=1\r\n; note\r\nb=2\r\nk=v\r\n\r\n; about Q\r\n[Q]\r\nq=1\r\n"},
         WriteCase{"new key in an empty section right after its header", "[P]\r\n\r\n; c\r\n[Q]\r\n",
-                  "P", "k", "v", "[P]\r\nk=v\r\n\r\n; c\r\n[Q]\r\n"},
-        WriteCase{"new key after a last line without break", "[P]\r\na=1", "P", "k", "v",
+                  u"P"_s, u"k"_s, u"v"_s, "[P]\r\nk=v\r\n\r\n; c\r\n[Q]\r\n"},
+        WriteCase{"new key after a last line without break", "[P]\r\na=1", u"P"_s, u"k"_s, u"v"_s,
                   "[P]\r\na=1\r\nk=v\r\n"},
-        WriteCase{"new key in a section with lone LF ends", "[P]\na=1\n[Q]\n", "P", "k", "v",
-                  "[P]\na=1\nk=v\r\n[Q]\n"},
+        WriteCase{"new key in a section with lone LF ends", "[P]\na=1\n[Q]\n", u"P"_s, u"k"_s,
+                  u"v"_s, "[P]\na=1\nk=v\r\n[Q]\n"},
         WriteCase{"replaced key line, other lines byte for byte",
-                  "; head \n[p]\r\n  K = old  \r\nx=1\n\n", "P", "k", "v",
+                  "; head \n[p]\r\n  K = old  \r\nx=1\n\n", u"P"_s, u"k"_s, u"v"_s,
                   "; head \n[p]\r\nk=v\r\nx=1\n\n"},
-        WriteCase{"replaced last line without break", "[P]\r\nk=1", "P", "k", "v",
+        WriteCase{"replaced last line without break", "[P]\r\nk=1", u"P"_s, u"k"_s, u"v"_s,
                   "[P]\r\nk=v\r\n"},
-        WriteCase{"first of duplicate keys replaced", "[P]\r\nk=1\r\nk=2\r\n", "P", "k", "v",
-                  "[P]\r\nk=v\r\nk=2\r\n"},
-        WriteCase{"first of duplicate sections used", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", "P", "k", "v",
-                  "[P]\r\na=1\r\nk=v\r\n[P]\r\nk=2\r\n"},
-        WriteCase{"blanks around the given names dropped", "", " P ", " k ", "v", "[P]\r\nk=v\r\n"},
-        WriteCase{"empty value", "[P]\r\nk=1\r\n", "P", "k", "", "[P]\r\nk=\r\n"},
-        WriteCase{"garbage lines kept", bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n"), "P", "k",
-                  "v", bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n[P]\r\nk=v\r\n")},
-        WriteCase{"value with a line break not written", "[P]\r\nk=1\r\n", "P", "k", "2\r\n[Q]",
-                  "[P]\r\nk=1\r\n"},
-        WriteCase{"section with a line break not written", "", "P\nQ", "k", "v", ""},
-        WriteCase{"key with an equals sign not written", "", "P", "k=x", "v", ""},
-        WriteCase{"key that reads as a comment not written", "", "P", ";k", "v", ""},
-        WriteCase{"key that reads as a section not written", "", "P", "[k]", "v", ""},
-        WriteCase{"value with NUL not written", "", "P", "k", u"a\0b"_s, ""}),
+        WriteCase{"first of duplicate keys replaced", "[P]\r\nk=1\r\nk=2\r\n", u"P"_s, u"k"_s,
+                  u"v"_s, "[P]\r\nk=v\r\nk=2\r\n"},
+        WriteCase{"first of duplicate sections used", "[P]\r\na=1\r\n[P]\r\nk=2\r\n", u"P"_s,
+                  u"k"_s, u"v"_s, "[P]\r\na=1\r\nk=v\r\n[P]\r\nk=2\r\n"},
+        WriteCase{"blanks around the given names dropped", "", u" P "_s, u" k "_s, u"v"_s,
+                  "[P]\r\nk=v\r\n"},
+        WriteCase{"empty value", "[P]\r\nk=1\r\n", u"P"_s, u"k"_s, u""_s, "[P]\r\nk=\r\n"},
+        WriteCase{"garbage lines kept", bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n"), u"P"_s,
+                  u"k"_s, u"v"_s, bytesWithNul("\0\xff\xfe junk\r\n[P\r\n=\r\n[P]\r\nk=v\r\n")},
+        WriteCase{"value with a line break not written", "[P]\r\nk=1\r\n", u"P"_s, u"k"_s,
+                  u"2\r\n[Q]"_s, "[P]\r\nk=1\r\n"},
+        WriteCase{"section with a line break not written", "", u"P\nQ"_s, u"k"_s, u"v"_s, ""},
+        WriteCase{"key with an equals sign not written", "", u"P"_s, u"k=x"_s, u"v"_s, ""},
+        WriteCase{"key that reads as a comment not written", "", u"P"_s, u";k"_s, u"v"_s, ""},
+        WriteCase{"key that reads as a section not written", "", u"P"_s, u"[k]"_s, u"v"_s, ""},
+        WriteCase{"value with NUL not written", "", u"P"_s, u"k"_s, u"a\0b"_s, ""}),
     caseName<WriteCase>);
 
 TEST(IniWithValue, WritingThePositionsInOrderGivesTheExampleFile) {
@@ -208,9 +213,10 @@ TEST(IniWithValue, WritingThePositionsInOrderGivesTheExampleFile) {
         {"ReplLeft", "4950"}, {"MainTop", "10485"}, {"MainLeft", "14790"}};
     QByteArray content;
     for (const auto& [key, value] : positions) {
-        content = iniWithValue(content, "Position", key, value);
+        content =
+            iniWithValue(content, u"Position"_s, QString::fromUtf8(key), QString::fromUtf8(value));
     }
-    content = iniWithValue(content, "Options", "ClipCheck", "1");
+    content = iniWithValue(content, u"Options"_s, u"ClipCheck"_s, u"1"_s);
     EXPECT_EQ(content, exampleFile);
 }
 
@@ -220,9 +226,9 @@ TEST(IniWithValue, ReadsBackWhatItWroteIntoBinaryGarbage) {
     for (char& byte : garbage) {
         byte = static_cast<char>(random.bounded(256));
     }
-    const QByteArray after = iniWithValue(garbage, "Options", "ClipCheck", "0");
+    const QByteArray after = iniWithValue(garbage, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_TRUE(after.startsWith(garbage));
-    EXPECT_EQ(iniValue(after, "Options", "ClipCheck"), "0");
+    EXPECT_EQ(iniValue(after, u"Options"_s, u"ClipCheck"_s), u"0"_s);
 }
 
 TEST(IniWithValue, FindsItsKeyBehindMegabytesOfText) {
@@ -232,17 +238,17 @@ TEST(IniWithValue, FindsItsKeyBehindMegabytesOfText) {
         content += filler;
     }
     content += "[Options]\r\nClipCheck=1\r\n";
-    const QByteArray after = iniWithValue(content, "Options", "ClipCheck", "0");
+    const QByteArray after = iniWithValue(content, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_EQ(after.size(), content.size());
-    EXPECT_EQ(iniValue(after, "Options", "ClipCheck"), "0");
-    EXPECT_EQ(iniValue(after, "Position", "MainTop"), "1");
+    EXPECT_EQ(iniValue(after, u"Options"_s, u"ClipCheck"_s), u"0"_s);
+    EXPECT_EQ(iniValue(after, u"Position"_s, u"MainTop"_s), u"1"_s);
 }
 
 // The file operations on a real directory.
 class IniFileTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    const QString path = dir.filePath("yurane.ini");
+    const QString path = dir.filePath(u"yurane.ini"_s);
 
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -263,20 +269,20 @@ protected:
 };
 
 TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReading) {
-    EXPECT_EQ(iniRead(path, "Position", "MainTop"), "");
+    EXPECT_EQ(iniRead(path, u"Position"_s, u"MainTop"_s), u""_s);
     EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(IniFileTest, WriteCreatesTheFileAndReadGetsTheValue) {
-    iniWrite(path, "Options", "ClipCheck", "0");
+    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_EQ(stored(), "[Options]\r\nClipCheck=0\r\n");
-    EXPECT_EQ(iniRead(path, "options", "clipcheck"), "0");
-    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+    EXPECT_EQ(iniRead(path, u"options"_s, u"clipcheck"_s), u"0"_s);
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 TEST_F(IniFileTest, WriteKeepsTheOtherLinesOfTheFile) {
     store("; kept\n[Position]\r\nMainTop=1\r\nMainLeft=2\r\n[Options]\r\nClipCheck=1\r\n");
-    iniWrite(path, "Position", "MainTop", "-600");
+    iniWrite(path, u"Position"_s, u"MainTop"_s, u"-600"_s);
     EXPECT_EQ(stored(), "; kept\n[Position]\r\nMainTop=-600\r\nMainLeft=2\r\n[Options]\r\n"
                         "ClipCheck=1\r\n");
 }
@@ -285,25 +291,25 @@ TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingIt) {
     store(exampleFile);
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
-    iniWrite(path, "Options", "ClipCheck", "0");
+    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     // A rewrite in place would show through a handle opened before it.
     EXPECT_EQ(before.readAll(), exampleFile);
-    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 TEST_F(IniFileTest, WriteIntoAMissingDirectoryFailsSilently) {
-    const QString lost = dir.filePath("missing/yurane.ini");
-    iniWrite(lost, "Options", "ClipCheck", "0");
+    const QString lost = dir.filePath(u"missing/yurane.ini"_s);
+    iniWrite(lost, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_FALSE(QFile::exists(lost));
     EXPECT_TRUE(entries().isEmpty());
 }
 
 TEST_F(IniFileTest, DirectoryInPlaceOfTheFileReadsEmptyAndStays) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("yurane.ini"));
-    EXPECT_EQ(iniRead(path, "Options", "ClipCheck"), "");
-    iniWrite(path, "Options", "ClipCheck", "0");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"yurane.ini"_s));
+    EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s), u""_s);
+    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_EQ(entries(), QStringList{"yurane.ini"});
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
@@ -312,8 +318,8 @@ TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
     if (QFile file(path); file.open(QIODevice::ReadOnly)) {
         GTEST_SKIP() << "running with rights that read every file (root)";
     }
-    EXPECT_EQ(iniRead(path, "Options", "ClipCheck"), "");
-    iniWrite(path, "Options", "ClipCheck", "0");
+    EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s), u""_s);
+    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(stored(), exampleFile);
 }

@@ -1,5 +1,5 @@
-#include "replace/ReplaceEngine.h"
-#include "replace/EventThrottle.h"
+#include "core/ReplaceEngine.h"
+#include "core/EventThrottle.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,14 @@
 #include <random>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using namespace std::chrono_literals;
 using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
 
-static void PrintTo(const QString& text, std::ostream* os) {
+[[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << qUtf8Printable(text) << '"';
 }
 
@@ -88,19 +90,19 @@ struct Example {
 };
 
 const Example examples[] = {
-    {"abcabc", "bc", "X", -1, "aXaX", 2},
-    {"aaa", "a", "aa", -1, "aaaaaa", 3},
-    {"aaaa", "aa", "b", -1, "bb", 2},
-    {"abcabc", "bc", "X", 1, "aXabc", 1},
-    {"abcabc", "bc", "X", -5, "aXaX", 2},
-    {"", "a", "b", -1, "", 0},
-    {"abc", "x", "y", -1, "abc", 0},
-    {"bcabc", "bc", "X", -1, "XaX", 2},
-    {"abc", "abc", "xyz", -1, "xyz", 1},
-    {"aaa", "a", "", -1, "", 3},
-    {"ABCabc", "abc", "x", -1, "ABCx", 1},
-    {"ｸﾘｯﾌﾟ", "クリップ", "x", -1, "ｸﾘｯﾌﾟ", 0},
-    {"a\U0001F600", QChar(0xDE00), "x", -1, QString("a") + QChar(0xD83D) + "x", 1},
+    {u"abcabc"_s, u"bc"_s, u"X"_s, -1, u"aXaX"_s, 2},
+    {u"aaa"_s, u"a"_s, u"aa"_s, -1, u"aaaaaa"_s, 3},
+    {u"aaaa"_s, u"aa"_s, u"b"_s, -1, u"bb"_s, 2},
+    {u"abcabc"_s, u"bc"_s, u"X"_s, 1, u"aXabc"_s, 1},
+    {u"abcabc"_s, u"bc"_s, u"X"_s, -5, u"aXaX"_s, 2},
+    {u""_s, u"a"_s, u"b"_s, -1, u""_s, 0},
+    {u"abc"_s, u"x"_s, u"y"_s, -1, u"abc"_s, 0},
+    {u"bcabc"_s, u"bc"_s, u"X"_s, -1, u"XaX"_s, 2},
+    {u"abc"_s, u"abc"_s, u"xyz"_s, -1, u"xyz"_s, 1},
+    {u"aaa"_s, u"a"_s, u""_s, -1, u""_s, 3},
+    {u"ABCabc"_s, u"abc"_s, u"x"_s, -1, u"ABCx"_s, 1},
+    {u"ｸﾘｯﾌﾟ"_s, u"クリップ"_s, u"x"_s, -1, u"ｸﾘｯﾌﾟ"_s, 0},
+    {u"a\U0001F600"_s, QChar(0xDE00), u"x"_s, -1, u"a"_s + QChar(0xD83D) + u"x"_s, 1},
 };
 
 class ReplaceExampleTest : public ::testing::TestWithParam<Engine> {};
@@ -108,7 +110,7 @@ class ReplaceExampleTest : public ::testing::TestWithParam<Engine> {};
 // Checks the transcription as much as the engine: the differential test relies on it.
 TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
     for (const Example& example : examples) {
-        SCOPED_TRACE(qUtf8Printable(example.text + " / " + example.search));
+        SCOPED_TRACE(qUtf8Printable(example.text + u" / "_s + example.search));
         const Outcome expected{example.expectedText, example.expectedCount,
                                passes(example.expectedCount)};
         EXPECT_EQ(run(GetParam(), example.text, example.search, example.replacement, example.limit),
@@ -156,22 +158,22 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
 }
 
 TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
-    const QString expected[] = {"a1a2a3a", "<A>1a2a3a", "<A>1<A>2a3a", "<A>1<A>2<A>3a"};
+    const QString expected[] = {u"a1a2a3a"_s, u"<A>1a2a3a"_s, u"<A>1<A>2a3a"_s, u"<A>1<A>2<A>3a"_s};
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(run(&replaceText, "a1a2a3a", "a", "<A>", -1, k),
+        EXPECT_EQ(run(&replaceText, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
                   (Outcome{expected[k - 1], k, passes(k)}));
     }
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {
-    EXPECT_EQ(run(&replaceText, "abc", "", "x"), (Outcome{"abc", 0, ""}));
+    EXPECT_EQ(run(&replaceText, u"abc"_s, u""_s, u"x"_s), (Outcome{u"abc"_s, 0, u""_s}));
 }
 
 TEST(ReplaceTextTest, EndsSoundlyWhenTheHooksReassignTheCallersStrings) {
-    QString text = "a-a-a";
-    QString search = "a";
-    QString replacement = "bb";
+    QString text = u"a-a-a"_s;
+    QString search = u"a"_s;
+    QString replacement = u"bb"_s;
     int32_t innerCount = -1;
     bool firstPass = true;
     const int32_t count = replaceText(
@@ -181,15 +183,15 @@ TEST(ReplaceTextTest, EndsSoundlyWhenTheHooksReassignTheCallersStrings) {
                 return;
             // A second run over the same variable, as an overlapping replace command does.
             text = QStringLiteral("a").repeated(100);
-            search = "-";
+            search = u"-"_s;
             replacement.clear();
             innerCount = replaceText(
-                text, "a", "c", -1, [] {}, [] { return true; });
+                text, u"a"_s, u"c"_s, -1, [] {}, [] { return true; });
         },
         [] { return true; });
     EXPECT_EQ(innerCount, 100);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(text, "bb-bb-bb");
+    EXPECT_EQ(text, u"bb-bb-bb"_s);
 }
 
 struct CountCase {
@@ -202,9 +204,9 @@ TEST(ReplaceLimitFromCountTest, ConvertsTheOptionalCount) {
     constexpr int32_t smallest = std::numeric_limits<int32_t>::min();
     const CountCase cases[] = {
         {QVariant(), -1},
-        {QString("abc"), -1},
-        {QString(""), -1},
-        {QString("nan"), -1},
+        {u"abc"_s, -1},
+        {u""_s, -1},
+        {u"nan"_s, -1},
         {0, -1},
         {0.4, -1},
         {1, 1},
@@ -213,11 +215,11 @@ TEST(ReplaceLimitFromCountTest, ConvertsTheOptionalCount) {
         {3.5, 4},
         {-2.5, -2},
         {2.6, 3},
-        {QString("3"), 3},
-        {QString(" 7 "), 7},
+        {u"3"_s, 3},
+        {u" 7 "_s, 7},
         {qint64(1) << 40, largest},
         {-1e300, smallest},
-        {QString("inf"), largest},
+        {u"inf"_s, largest},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(qUtf8Printable(c.count.toString()));

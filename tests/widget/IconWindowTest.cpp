@@ -1,9 +1,9 @@
 #include "ProgramFixture.h"
 
-#include "iconwin/FrmMain.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "platform/App.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,17 +1,19 @@
 #include "ProgramFixture.h"
 
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/dialogs/FrmAbout.h"
+#include "app/dialogs/FrmOpt.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "core/IniFile.h"
-#include "dialogs/FrmAbout.h"
-#include "dialogs/FrmOpt.h"
-#include "iconwin/FrmMain.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <cstdlib>
+
+using namespace Qt::StringLiterals;
 
 namespace yurane::testing {
 namespace {
@@ -169,7 +171,8 @@ TEST_P(OptionsChoiceTest, OkSavesTheChoiceAndAppliesItAtOnceOtherwiseNothingChan
     EXPECT_FALSE(FrmOpt.IsLoaded());
     EXPECT_EQ(gClipCheck, QString::fromUtf8(c.clipCheck));
     if (c.close == Close::Ok) {
-        EXPECT_EQ(iniRead(SettingsPath(), "Options", "ClipCheck"), QString::fromUtf8(c.clipCheck));
+        EXPECT_EQ(iniRead(SettingsPath(), u"Options"_s, u"ClipCheck"_s),
+                  QString::fromUtf8(c.clipCheck));
     } else {
         EXPECT_EQ(SettingsText(), before);
     }
@@ -238,7 +241,7 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheMakersLinesSeparatedByLoneCarriageRe
     EXPECT_EQ(lines[0], QStringLiteral("ゆらね  Version 1.02"));
     EXPECT_TRUE(lines[1].isEmpty());
     EXPECT_FALSE(lines[2].isEmpty()) << "the notice";
-    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("<< ")) && lines[3].endsWith(" >>"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("<< ")) && lines[3].endsWith(u" >>"_s));
     EXPECT_GT(lines[3].size(), 6) << "the address between the marks";
     EXPECT_TRUE(lines[4].isEmpty());
     EXPECT_FALSE(lines[5].isEmpty()) << "the web address";

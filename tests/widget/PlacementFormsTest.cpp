@@ -1,13 +1,15 @@
 #include "ProgramFixture.h"
 
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "core/IniFile.h"
 #include "core/NumberText.h"
-#include "iconwin/FrmMain.h"
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
+
+using namespace Qt::StringLiterals;
 
 namespace yurane::testing {
 namespace {
@@ -25,20 +27,20 @@ struct PlacedForm {
 };
 
 const PlacedForm kMain{"FrmMain",
-                       "MainTop",
-                       "MainLeft",
+                       u"MainTop"_s,
+                       u"MainLeft"_s,
                        []() -> Form& { return FrmMain.Get(); },
                        [] { Unload(FrmMain); },
                        false};
 const PlacedForm kReplace{"FrmReplace",
-                          "ReplTop",
-                          "ReplLeft",
+                          u"ReplTop"_s,
+                          u"ReplLeft"_s,
                           []() -> Form& { return FrmReplace.Get(); },
                           [] { Unload(FrmReplace); },
                           true};
 const PlacedForm kViewer{"FrmClBord",
-                         "ClipTop",
-                         "ClipLeft",
+                         u"ClipTop"_s,
+                         u"ClipLeft"_s,
                          []() -> Form& { return FrmClBord.Get(); },
                          [] { Unload(FrmClBord); },
                          false};
@@ -118,7 +120,7 @@ TEST_P(RestoreTest, OpensAtTheSavedCornerWhenItLiesOnTheScreenElseCentred) {
 
     if (saved.expect == Expect::NotANumber && placed.stopsOnNotANumber) {
         // The replace dialog's load stops at the failed conversion, and reports it.
-        EXPECT_EQ(boxes, std::vector<RecordedBox>({{"型が一致しません。", vbInformation}}));
+        EXPECT_EQ(boxes, std::vector<RecordedBox>({{u"型が一致しません。"_s, vbInformation}}));
         EXPECT_EQ(gMsgResult, vbOK);
         EXPECT_EQ(form.Top(), 0);
         EXPECT_EQ(form.Left(), 0);
@@ -184,8 +186,8 @@ TEST_P(SaveTest, UnloadWritesThePositionAndTheNextLoadReadsIt) {
     placed.unload();
     ProcessEvents();
 
-    EXPECT_EQ(iniRead(SettingsPath(), "Position", placed.topKey), singleToText(top));
-    EXPECT_EQ(iniRead(SettingsPath(), "Position", placed.leftKey), singleToText(left));
+    EXPECT_EQ(iniRead(SettingsPath(), u"Position"_s, placed.topKey), singleToText(top));
+    EXPECT_EQ(iniRead(SettingsPath(), u"Position"_s, placed.leftKey), singleToText(left));
     const Form& again = reload(placed);
     if (where.reopensThere) {
         EXPECT_EQ(again.Top(), top);

@@ -1,13 +1,13 @@
 #include "ProgramFixture.h"
 
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/dialogs/FrmAbout.h"
+#include "app/dialogs/FrmOpt.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "core/IniFile.h"
 #include "core/NumberText.h"
-#include "dialogs/FrmAbout.h"
-#include "dialogs/FrmOpt.h"
-#include "iconwin/FrmMain.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace yurane::testing {
 namespace {
@@ -31,9 +33,10 @@ TEST_F(PopupMenuTest, OffersTheItemsInOrderWithOnlyTheTopmostSwitchChecked) {
         EXPECT_EQ(item->isChecked(), item == FrmMain->mnuTop) << item->text().toStdString();
     }
     EXPECT_EQ(captions,
-              QStringList({"置換(&E)", "元に戻す(&U)", "-", "最新の情報に更新(&R)",
-                           "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容非表示(&D)", "-", "設定(&S)",
-                           "常に手前に表示", "-", "ﾊﾞｰｼﾞｮﾝ情報(&A)", "-", "終了(&X)"}));
+              QStringList({u"置換(&E)"_s, u"元に戻す(&U)"_s, u"-"_s, u"最新の情報に更新(&R)"_s,
+                           u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)"_s, u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容非表示(&D)"_s, u"-"_s,
+                           u"設定(&S)"_s, u"常に手前に表示"_s, u"-"_s, u"ﾊﾞｰｼﾞｮﾝ情報(&A)"_s, u"-"_s,
+                           u"終了(&X)"_s}));
     EXPECT_FALSE(FrmMain->mnuMain->isVisible());
 }
 
@@ -262,8 +265,8 @@ protected:
 TEST_P(ShutdownTest, EndUnloadsEveryFormEachSavingItsPlaceAndEndsOnce) {
     const ShutdownCase& c = GetParam();
     if (c.savedBefore) {
-        WriteSettings({"[Position]", "ClipTop=3000", "ClipLeft=2880", "ReplTop=4830",
-                       "ReplLeft=4950", "MainTop=600", "MainLeft=900"});
+        WriteSettings({u"[Position]"_s, u"ClipTop=3000"_s, u"ClipLeft=2880"_s, u"ReplTop=4830"_s,
+                       u"ReplLeft=4950"_s, u"MainTop=600"_s, u"MainLeft=900"_s});
     }
     Start();
     if (c.viewerShown) {
@@ -304,8 +307,9 @@ TEST_P(ShutdownTest, EndUnloadsEveryFormEachSavingItsPlaceAndEndsOnce) {
     }
     if (!c.savedBefore && !c.dialogShown) {
         // A new file takes the keys in the order of the unloads.
-        EXPECT_EQ(positionKeys(SettingsText()), QStringList({"ClipTop", "ClipLeft", "ReplTop",
-                                                             "ReplLeft", "MainTop", "MainLeft"}));
+        EXPECT_EQ(positionKeys(SettingsText()),
+                  QStringList({u"ClipTop"_s, u"ClipLeft"_s, u"ReplTop"_s, u"ReplLeft"_s,
+                               u"MainTop"_s, u"MainLeft"_s}));
     }
 
     SetClipboardText(QStringLiteral("after the end"));

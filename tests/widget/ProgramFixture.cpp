@@ -1,14 +1,14 @@
 #include "ProgramFixture.h"
 
-#include "clipboard/FrmClBord.h"
-#include "dialogs/FrmAbout.h"
-#include "dialogs/FrmOpt.h"
-#include "iconwin/FrmMain.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/dialogs/FrmAbout.h"
+#include "app/dialogs/FrmOpt.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "platform/App.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/MsgBox.h"
-#include "replace/FrmReplace.h"
 
 #include <QApplication>
 #include <QClipboard>

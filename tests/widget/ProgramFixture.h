@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ModMain.h"
+#include "app/ModMain.h"
 
 #include <QString>
 #include <QTemporaryDir>

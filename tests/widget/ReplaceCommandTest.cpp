@@ -1,10 +1,12 @@
 #include "ReplaceDialogFixture.h"
 
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
 #include "platform/Form.h"
 
 #include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace yurane::testing {
 namespace {
@@ -140,18 +142,23 @@ TEST_P(HistoryTest, EntersNewStringsAtTheTop) {
 
 INSTANTIATE_TEST_SUITE_P(
     ReplaceCommand, HistoryTest,
-    ::testing::Values(HistoryCase{"NewestFirst",
-                                  {{"a", "1"}, {"b", "2"}, {"c", "3"}},
-                                  {"c", "b", "a"},
-                                  {"3", "2", "1"}},
-                      HistoryCase{"ExistingNeitherMovedNorDoubled",
-                                  {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"b", "1"}, {"c", "2"}},
-                                  {"c", "b", "a"},
-                                  {"3", "2", "1"}},
-                      HistoryCase{"CaseAndWidthMakeNewEntries",
-                                  {{"a", "1"}, {"A", "1"}, {"ｱ", "１"}, {"ア", "1"}},
-                                  {"ア", "ｱ", "A", "a"},
-                                  {"１", "1"}}),
+    ::testing::Values(
+        HistoryCase{"NewestFirst",
+                    {{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}, {u"c"_s, u"3"_s}},
+                    {u"c"_s, u"b"_s, u"a"_s},
+                    {u"3"_s, u"2"_s, u"1"_s}},
+        HistoryCase{"ExistingNeitherMovedNorDoubled",
+                    {{u"a"_s, u"1"_s},
+                     {u"b"_s, u"2"_s},
+                     {u"c"_s, u"3"_s},
+                     {u"b"_s, u"1"_s},
+                     {u"c"_s, u"2"_s}},
+                    {u"c"_s, u"b"_s, u"a"_s},
+                    {u"3"_s, u"2"_s, u"1"_s}},
+        HistoryCase{"CaseAndWidthMakeNewEntries",
+                    {{u"a"_s, u"1"_s}, {u"A"_s, u"1"_s}, {u"ｱ"_s, u"１"_s}, {u"ア"_s, u"1"_s}},
+                    {u"ア"_s, u"ｱ"_s, u"A"_s, u"a"_s},
+                    {u"１"_s, u"1"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReplaceCommandTest, FailingClipboardWriteGoesOnAsIfWritten) {

@@ -2,8 +2,8 @@
 
 #include "ProgramFixture.h"
 
-#include "iconwin/FrmMain.h"
-#include "replace/FrmReplace.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 
 #include <QComboBox>
 #include <QStringList>

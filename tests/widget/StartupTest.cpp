@@ -1,6 +1,6 @@
 #include "ProgramFixture.h"
 
-#include "iconwin/FrmMain.h"
+#include "app/iconwin/FrmMain.h"
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
 

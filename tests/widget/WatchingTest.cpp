@@ -1,6 +1,6 @@
 #include "ReplaceDialogFixture.h"
 
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
 #include "platform/Form.h"
 #include "platform/MsgBox.h"

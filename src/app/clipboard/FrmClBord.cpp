@@ -1,14 +1,14 @@
-#include "clipboard/FrmClBord.h"
+#include "app/clipboard/FrmClBord.h"
 
-#include "core/ModMain.h"
-#include "core/ModPlacement.h"
-#include "iconwin/FrmMain.h"
+#include "app/ModMain.h"
+#include "app/ModPlacement.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/FrmReplace.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
 
 #include <QMenuBar>
 

@@ -1,8 +1,8 @@
-#include "dialogs/FrmOpt.h"
+#include "app/dialogs/FrmOpt.h"
 
-#include "core/ModMain.h"
+#include "app/ModMain.h"
+#include "app/replace/FrmReplace.h"
 #include "platform/Screen.h"
-#include "replace/FrmReplace.h"
 
 #include <cstdint>
 
@@ -24,8 +24,8 @@ FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, fal
     for (QPushButton* button : {CmdOk, CmdCan}) {
         button->setAutoDefault(false);
     }
-    connect(CmdOk, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(CmdCan, &QPushButton::clicked, this, [this] { CmdCan_Click(); });
+    OnClick(CmdOk, [this] { cmdOK_Click(); });
+    OnClick(CmdCan, [this] { CmdCan_Click(); });
 
     FraClipCheck = new QGroupBox(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ監視"), Client());
     PlaceTwips(FraClipCheck, 120, 600, 4455, 855);

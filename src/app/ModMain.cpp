@@ -1,7 +1,8 @@
-#include "core/ModMain.h"
+#include "app/ModMain.h"
 
+#include "app/iconwin/FrmMain.h"
+#include "core/AppInfo.h"
 #include "core/IniFile.h"
-#include "iconwin/FrmMain.h"
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 
@@ -10,8 +11,8 @@ namespace yurane {
 using namespace platform;
 
 void Main() {
-    gAppName = QStringLiteral("ゆらね");
-    gAppVersion = QStringLiteral("1.02");
+    gAppName = AppTitle();
+    gAppVersion = AppVersion();
     gIniName = QStringLiteral("yurane.ini");
     gReplacing = 0;
     gUndoText.clear();

@@ -1,6 +1,6 @@
-#include "core/ModPlacement.h"
+#include "app/ModPlacement.h"
 
-#include "core/ModMain.h"
+#include "app/ModMain.h"
 #include "core/NumberText.h"
 #include "core/Placement.h"
 #include "platform/Errors.h"

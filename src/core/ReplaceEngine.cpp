@@ -1,4 +1,4 @@
-#include "replace/ReplaceEngine.h"
+#include "core/ReplaceEngine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,16 @@
-#include "clipboard/ModClipboardView.h"
+#include "app/clipboard/ModClipboardView.h"
 
-#include "iconwin/FrmMain.h"
+#include "app/iconwin/FrmMain.h"
 #include "platform/Clipboard.h"
+#include "platform/Errors.h"
 
 #include <cstdint>
 
 namespace yurane {
 
 void Hook_Clipboard(FrmMainForm& window) {
-    gOldWndProc = QObject::connect(&platform::Clipboard(), &platform::ClipboardBinding::Changed,
-                                   &window, [&window] { Clipboard_WndProc(window); });
+    gOldWndProc = platform::Connect(&platform::Clipboard(), &platform::ClipboardBinding::Changed,
+                                    &window, [&window] { Clipboard_WndProc(window); });
 }
 
 void Unhook_Clipboard(FrmMainForm&) {

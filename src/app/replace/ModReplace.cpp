@@ -1,10 +1,10 @@
-#include "replace/ModReplace.h"
+#include "app/replace/ModReplace.h"
 
+#include "app/replace/FrmReplace.h"
+#include "core/ReplaceEngine.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
-#include "replace/FrmReplace.h"
-#include "replace/ReplaceEngine.h"
 
 namespace yurane {
 

@@ -1,15 +1,16 @@
-#include "replace/FrmReplace.h"
+#include "app/replace/FrmReplace.h"
 
-#include "clipboard/FrmClBord.h"
-#include "core/ModMain.h"
-#include "core/ModPlacement.h"
-#include "iconwin/FrmMain.h"
+#include "app/ModMain.h"
+#include "app/ModPlacement.h"
+#include "app/clipboard/FrmClBord.h"
+#include "app/iconwin/FrmMain.h"
+#include "app/replace/ModReplace.h"
+#include "core/AppInfo.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
-#include "replace/ModReplace.h"
 
 #include <algorithm>
 
@@ -64,7 +65,7 @@ void enterInHistory(QComboBox* combo) {
 
 FrmReplaceForm::FrmReplaceForm()
     : Form(QStringLiteral("FrmReplace"), {FormFrame::Fixed, true, false}) {
-    setWindowTitle(QStringLiteral("ゆらね"));
+    setWindowTitle(AppTitle());
     setFixedSize(Screen.ToPixelsX(5295), Screen.ToPixelsY(1560));
 
     LblSource = addCaption(Client(), QStringLiteral("検索する文字列："), 250, 1335);
@@ -104,7 +105,7 @@ QPushButton* FrmReplaceForm::addButton(const QString& caption, const QString& to
     button->setToolTip(toolTip);
     button->setAutoDefault(false);
     PlaceTwips(button, left, 1080, width, 375);
-    connect(button, &QPushButton::clicked, this, [this, click] { (this->*click)(); });
+    OnClick(button, [this, click] { (this->*click)(); });
     return button;
 }
 

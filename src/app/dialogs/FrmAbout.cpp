@@ -1,6 +1,6 @@
-#include "dialogs/FrmAbout.h"
+#include "app/dialogs/FrmAbout.h"
 
-#include "core/ModMain.h"
+#include "app/ModMain.h"
 #include "platform/Screen.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ FrmAboutForm::FrmAboutForm()
     CmdOk = new QPushButton(QStringLiteral("OK"), Client());
     PlaceTwips(CmdOk, 4200, 120, 735, 375);
     CmdOk->setAutoDefault(false);
-    connect(CmdOk, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    OnClick(CmdOk, [this] { cmdOK_Click(); });
     LblVerInfo = new Label(QString(), Client());
     LblVerInfo->setFrameStyle(QFrame::Box | QFrame::Plain);
     LblVerInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

@@ -1,4 +1,4 @@
-#include "iconwin/ModTop.h"
+#include "app/iconwin/ModTop.h"
 
 #include "platform/Form.h"
 #include "platform/WindowSystem.h"
