@@ -1,8 +1,8 @@
 #include "core/IniFile.h"
+#include "core/AtomicSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -205,8 +205,8 @@ QString iniRead(const QString& path, const QString& section, const QString& key)
     return iniValue(fileContent(path).value_or(QByteArray()), section, key);
 }
 
-void iniWrite(const QString& path, const QString& section, const QString& key,
-              const QString& value) {
+void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileSystem& files) {
     const std::optional<QByteArray> content = fileContent(path);
     // Replacing a file that could not be read would lose its lines.
     if (!content) {
@@ -216,13 +216,7 @@ void iniWrite(const QString& path, const QString& section, const QString& key,
     if (updated == *content) {
         return;
     }
-    // A temporary file beside it, renamed over it on commit: a crash or a full disk leaves the
-    // old file whole.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(updated);
-        file.commit();
-    }
+    saveAtomically(files, path, updated);
 }
 
 } // namespace yurane

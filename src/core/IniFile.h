@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileSystem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,9 +17,10 @@ namespace yurane {
 QString iniRead(const QString& path, const QString& section, const QString& key);
 
 // Creates or replaces the value; a failure is silent (returns nothing). The file is replaced
-// atomically, and a file that exists but cannot be read is left alone.
-void iniWrite(const QString& path, const QString& section, const QString& key,
-              const QString& value);
+// atomically (a failed write keeps the old file whole), and a file that exists but cannot be
+// read is left alone.
+void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileSystem& files = systemFileSystem());
 
 // The same rules on the file's bytes.
 QString iniValue(QByteArrayView content, const QString& section, const QString& key);
