@@ -9,8 +9,9 @@
 namespace yurane {
 
 // The settings file: an INI file in the system's 8-bit encoding. Section and key names are
-// case-insensitive, blanks around names and values are ignored, the first matching section and
-// key win, and every line the program does not write keeps its bytes.
+// case-insensitive, ASCII blanks around names and values are ignored (every other character,
+// U+FEFF included, is kept), the first matching section and key win, and every line the program
+// does not write keeps its bytes.
 
 // The value of key in section, or empty when the file, the section or the key is missing or
 // unreadable. A value is cut to its first 1023 bytes, never inside a character.
