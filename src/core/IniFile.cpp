@@ -65,7 +65,7 @@ FileName exactName(const QString& name, QByteArrayView bytes) {
 // The blanks around names and values: ASCII white space only, as the bytes are trimmed, so that
 // a full-width space or U+00A0 stays part of a name.
 QStringView withoutBlanks(QStringView text) {
-    const auto isBlank = [](QChar c) { return c.isSpace() && c.unicode() < 0x80; };
+    const auto isBlank = [](QChar c) { return QStringView(u" \t\n\v\f\r").contains(c); };
     while (!text.isEmpty() && isBlank(text.front())) {
         text = text.sliced(1);
     }
