@@ -20,6 +20,12 @@ QString temporaryPath(const QFileInfo& target) {
     return target.absoluteFilePath() + leftoverMarker + token;
 }
 
+// A symbolic link stays a link: the file it points to is the one replaced.
+QFileInfo saveTarget(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() ? QFileInfo(info.canonicalFilePath()) : info;
+}
+
 void removeLeftovers(FileSystem& files, const QFileInfo& target) {
     const QString folder = target.absolutePath();
     for (const QString& name : files.fileNames(folder)) {
@@ -41,13 +47,11 @@ bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content
     return true;
 }
 
-// A symbolic link stays a link: the file it points to is the one replaced.
-QFileInfo saveTarget(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() ? QFileInfo(info.canonicalFilePath()) : info;
-}
-
 } // namespace
+
+void removeSaveLeftovers(FileSystem& files, const QString& path) {
+    removeLeftovers(files, saveTarget(path));
+}
 
 bool isSaveLeftover(QStringView name, QStringView fileName) {
     const qsizetype tokenStart = fileName.size() + leftoverMarker.size();

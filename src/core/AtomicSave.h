@@ -14,6 +14,9 @@ namespace yurane {
 // new content is not, or may not yet be, on the disk.
 bool saveAtomically(FileSystem& files, const QString& path, QByteArrayView content);
 
+// Removes the temporary files that saves of `path` killed before their end left beside it.
+void removeSaveLeftovers(FileSystem& files, const QString& path);
+
 // Whether `name` is one of the temporary files of a save of `fileName`.
 bool isSaveLeftover(QStringView name, QStringView fileName);
 

@@ -250,6 +250,8 @@ void iniWrite(const QString& path, const QString& section, const QString& key, c
     }
     const QByteArray updated = iniWithValue(*content, section, key, value);
     if (updated == *content) {
+        // A write that changes nothing still clears what a killed one left.
+        removeSaveLeftovers(files, path);
         return;
     }
     saveAtomically(files, path, updated);
