@@ -163,8 +163,27 @@ class Instance:
         self.mouse.click(*window.middle(), button=button, count=count)
 
     def press(self, window, caption, role="push button"):
-        """Clicks the control of that caption."""
-        self.mouse.click(*self.controls.find(window, self.pid, role, caption).middle())
+        """Clicks the control of that caption; an option button on its round mark at the left
+        end, which takes a click where the empty rest of its rectangle does not."""
+        control = self.controls.find(window, self.pid, role, caption)
+        x, y = control.middle()
+        if role == "radio button":
+            x = control.rect[0] + 8
+        self.mouse.click(x, y)
+
+    def settle(self):
+        """Returns once the program has handled the input sent so far: its accessibility
+        bridge answers from the same event loop. The program takes the grab point of a drag
+        from the pointer when it handles the press, so a drag must not run ahead of it."""
+        self.controls.in_window(self.icon(), self.pid)
+
+    def drop(self, window, button, left, top, want):
+        """Drops the window with its outer top-left corner on left, top; it must settle on
+        want."""
+        self.mouse.drop_window_at(window, button, left, top, self.settle)
+        wait.until(lambda: window.position() == want,
+                   f"dropped at {left},{top} with button {button}, settles at {want} "
+                   f"(now {window.position()})")
 
     def activate(self, window):
         """Gives the window the keyboard focus, as a click on it would."""
@@ -178,7 +197,9 @@ class Instance:
 
     def open_replace_dialog(self):
         """Double-clicks the icon; waits until the dialog has the keyboard focus."""
-        self.click_window(self.icon(), count=2)
+        icon = self.icon()
+        self.settle()
+        self.click_window(icon, count=2)
         dialog = self.form("FrmReplace")
         wait.until(lambda: self.active(dialog), "the replace dialog has the focus")
         return dialog

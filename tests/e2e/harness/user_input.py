@@ -4,13 +4,15 @@
 import subprocess
 import time
 
-from Xlib import X, XK
+from Xlib import X
 from Xlib.ext import xtest
 
 from harness import wait
 
 UNICODE_KEYSYM = 0x01000000
+VENDOR_KEYSYMS = range(0x1008FF00, 0x10090000)  # XF86 media and launch keys
 DOUBLE_CLICK_GAP = 0.5  # more than Qt's default double-click time of 400 ms
+CLICK_PACE = 0.08  # between the clicks of a double-click, as a hand makes them
 MOTION_STEP = 8  # pixels
 MOTION_PACE = 0.005  # seconds between motions, about as often as a real mouse reports
 
@@ -29,8 +31,7 @@ class Keyboard:
         first = x.display.info.min_keycode
         mapping = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
         unbound = [first + i for i, syms in enumerate(mapping) if not any(syms)]
-        media = [first + i for i, syms in enumerate(mapping)
-                 if syms[0] and (XK.keysym_to_string(syms[0]) or "").startswith("XF86")]
+        media = [first + i for i, syms in enumerate(mapping) if syms[0] in VENDOR_KEYSYMS]
         spare = unbound + media
         for char in dict.fromkeys(c for c in text if ord(c) > 127):
             if not spare:
@@ -82,7 +83,9 @@ class Mouse:
             if last_button == button and (x - last_x) ** 2 + (y - last_y) ** 2 <= 25:
                 time.sleep(max(0.0, at + DOUBLE_CLICK_GAP - time.monotonic()))
         self.move(x, y)
-        for _ in range(count):
+        for i in range(count):
+            if i:
+                time.sleep(CLICK_PACE)
             self.press(button)
             self.release(button)
         self._last_click = (time.monotonic(), x, y, button)
@@ -99,7 +102,7 @@ class Mouse:
             time.sleep(MOTION_PACE)
         wait.until(lambda: self.position() == (to_x, to_y), f"the pointer reaches {to_x},{to_y}")
 
-    def drag_window(self, window, button, dx, dy):
+    def drag_window(self, window, button, dx, dy, after_press=None):
         """Grabs the window in its middle, moves the pointer by dx, dy and releases. After the
         first small step it waits briefly until the window follows, so that a drag by the
         window manager has begun (the drag goes on regardless; the caller checks where the
@@ -108,6 +111,8 @@ class Mouse:
         x, y = window.middle()
         self.move(x, y)
         self.press(button)
+        if after_press:
+            after_press()
         if dx or dy:
             sign = lambda v: (v > 0) - (v < 0)  # noqa: E731
             self.move(x + 4 * sign(dx), y + 4 * sign(dy))
@@ -118,7 +123,7 @@ class Mouse:
             self.glide(x + dx, y + dy)
         self.release(button)
 
-    def drop_window_at(self, window, button, left, top):
+    def drop_window_at(self, window, button, left, top, after_press=None):
         """Drags so that the outer top-left corner is dropped on left, top."""
         x, y = window.position()
-        self.drag_window(window, button, left - x, top - y)
+        self.drag_window(window, button, left - x, top - y, after_press)

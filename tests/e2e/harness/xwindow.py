@@ -84,6 +84,11 @@ class Window:
         left, right, top, bottom = self.frame_extents()
         return (x - left, y - top, width + left + right, height + top + bottom)
 
+    def move_to(self, x, y):
+        """Asks the window manager to move the window, as a program may."""
+        self.xwin.configure(x=x, y=y)
+        self.x.sync()
+
     def position(self):
         return self.geometry()[:2]
 
