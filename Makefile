@@ -32,7 +32,7 @@ bench: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build $(BENCHDIR) -j $(JOBS) --target yurane_bench yurane_ui_bench
 	$(BENCHDIR)/bench/yurane_bench
-	bench/with-xvfb.sh $(BENCHDIR)/bench/yurane_ui_bench
+	/usr/bin/python3 tests/e2e/harness/desktop.py run -- $(BENCHDIR)/bench/yurane_ui_bench
 
 format:
 	clang-format -i $(SOURCES)
