@@ -16,6 +16,7 @@ if __name__ == "__main__":
 
 from Xlib import X, Xatom, display  # noqa: E402
 from Xlib.error import XError  # noqa: E402
+from Xlib.protocol import event  # noqa: E402
 
 from harness import wait  # noqa: E402
 from harness.processes import Processes  # noqa: E402
@@ -136,6 +137,34 @@ class Desktop:
     @property
     def root_window(self):
         return Window(self.x, self.root.id)
+
+    def ping(self, window):
+        """Sends the window manager's ping to a window and waits for the answer. Qt handles a
+        window's X events in order, so the program has then handled the input sent before."""
+        self._pings = getattr(self, "_pings", 0) + 1
+        ping = self.x.intern_atom("_NET_WM_PING")
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        # The answer goes to the root window, to every client that listens for its structure.
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        try:
+            window.xwin.send_event(event.ClientMessage(
+                window=window.xwin, client_type=protocols,
+                data=(32, [ping, self._pings, window.id, 0, 0])), event_mask=0)
+            self.x.flush()
+
+            def answered():
+                self.x.sync()  # reads what has arrived
+                while self.x.pending_events():
+                    e = self.x.next_event()
+                    if (e.type == X.ClientMessage and e.client_type == protocols
+                            and list(e.data[1][:2]) == [ping, self._pings]):
+                        return True
+                return False
+
+            wait.until(answered, f"{window} answers a ping")
+        finally:
+            self.root.change_attributes(event_mask=X.NoEventMask)
+            self.x.sync()
 
     def workarea(self):
         area = self.root_window.prop("_NET_WORKAREA")

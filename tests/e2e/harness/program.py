@@ -172,10 +172,10 @@ class Instance:
         self.mouse.click(x, y)
 
     def settle(self):
-        """Returns once the program has handled the input sent so far: its accessibility
-        bridge answers from the same event loop. The program takes the grab point of a drag
-        from the pointer when it handles the press, so a drag must not run ahead of it."""
-        self.controls.in_window(self.icon(), self.pid)
+        """Returns once the program has handled the input sent so far. The program takes the
+        grab point of a drag from the pointer when it handles the press, so a drag must not
+        run ahead of it."""
+        self.desktop.ping(self.icon())
 
     def drop(self, window, button, left, top, want):
         """Drops the window with its outer top-left corner on left, top; it must settle on
