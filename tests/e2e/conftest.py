@@ -1,5 +1,7 @@
 """Fixtures of the end-to-end tests. Each test gets a desktop of its own (a free display), so
-test files run in parallel; the program comes from YURANE_BIN, set by CTest."""
+test files run in parallel; the program comes from YURANE_BIN, set by CTest. By hand:
+    cd tests/e2e && YURANE_BIN=../../build/src/yurane /usr/bin/python3 -m pytest test_options.py
+"""
 
 import os
 import signal

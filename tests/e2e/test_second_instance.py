@@ -12,7 +12,7 @@ def refuse_second_start(program, first):
     box = second.wait_message_box()
     assert box.title == DIALOG_TITLE
     assert second.windows() == [box], "the second start shows nothing else"
-    second.activate(box)
+    second.desktop.activate(box)
     second.keyboard.press("Return")
     assert second.exit_status() == 0, "the second start ends when OK is pressed"
     assert first.running() and icon.viewable(), "the first instance keeps running"

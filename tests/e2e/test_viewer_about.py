@@ -40,7 +40,7 @@ def test_viewer(app, clipboard, keyboard):
     wait.until(viewer.gone, "\"非表示\" in its place closes it")
     app.press(dialog, "表示")
     viewer = app.form("FrmClBord")
-    app.activate(viewer)
+    app.desktop.activate(viewer)
     keyboard.press("alt+f", "c")
     wait.until(viewer.gone, "the viewer's own \"閉じる(&C)\" closes it")
     app.press(dialog, "閉じる")

@@ -138,6 +138,20 @@ class Desktop:
     def root_window(self):
         return Window(self.x, self.root.id)
 
+    def activate(self, window):
+        """Asks the window manager to give the window the keyboard focus, as a click on it
+        would, and waits until it has."""
+        self.root.send_event(event.ClientMessage(
+            window=window.xwin, client_type=self.x.intern_atom("_NET_ACTIVE_WINDOW"),
+            data=(32, [2, X.CurrentTime, 0, 0, 0])),  # 2: asked for by the user
+            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.flush()
+        wait.until(lambda: self.active_window() == window.id, f"{window} has the focus")
+
+    def active_window(self):
+        active = self.root_window.prop("_NET_ACTIVE_WINDOW")
+        return active[0] if active else None
+
     def ping(self, window):
         """Sends the window manager's ping to a window and waits for the answer. Qt handles a
         window's X events in order, so the program has then handled the input sent before."""

@@ -185,14 +185,6 @@ class Instance:
                    f"dropped at {left},{top} with button {button}, settles at {want} "
                    f"(now {window.position()})")
 
-    def activate(self, window):
-        """Gives the window the keyboard focus, as a click on it would."""
-        self.keyboard._xdotool("windowactivate", "--sync", str(window.id))
-
-    def active(self, window):
-        active = self.desktop.root_window.prop("_NET_ACTIVE_WINDOW")
-        return bool(active) and active[0] == window.id
-
     # -- the replace dialog --------------------------------------------------------------
 
     def open_replace_dialog(self):
@@ -201,7 +193,8 @@ class Instance:
         self.settle()
         self.click_window(icon, count=2)
         dialog = self.form("FrmReplace")
-        wait.until(lambda: self.active(dialog), "the replace dialog has the focus")
+        wait.until(lambda: self.desktop.active_window() == dialog.id,
+                   "the replace dialog has the focus")
         return dialog
 
     def enter(self, window, label, text):
