@@ -21,13 +21,16 @@ using yurane::replaceText;
 
 namespace {
 
-using Engine = decltype(&replaceText);
+using EventStep = std::function<void()>;
+using GoOn = std::function<bool()>;
+using Engine = int32_t (*)(QString&, const QString&, const QString&, int32_t, const EventStep&,
+                           const GoOn&);
+constexpr Engine engineUnderTest = &replaceText<const EventStep&, const GoOn&>;
 
 // The replace rule transcribed literally: 1-based positions, and the whole text rebuilt from head,
 // replacement and tail for every occurrence.
 int32_t replaceByRule(QString& text, const QString& search, const QString& replacement,
-                      int32_t limit, const std::function<void()>& eventStep,
-                      const std::function<bool()>& goOn) {
+                      int32_t limit, const EventStep& eventStep, const GoOn& goOn) {
     int32_t n = 0;
     qsizetype start = 1;
     for (;;) {
@@ -119,7 +122,7 @@ TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RuleAndEngine, ReplaceExampleTest,
-                         ::testing::Values(&replaceByRule, &replaceText));
+                         ::testing::Values(&replaceByRule, engineUnderTest));
 
 // A random text over the first `alphabet` units of a small set.
 QString randomText(std::mt19937& random, int alphabet, int minLength, int maxLength) {
@@ -152,22 +155,40 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
         const int stopAt = pick(random, stops);
         SCOPED_TRACE(::testing::Message()
                      << "case " << i << " limit " << limit << " stop " << stopAt);
-        ASSERT_EQ(run(&replaceText, text, search, replacement, limit, stopAt),
+        ASSERT_EQ(run(engineUnderTest, text, search, replacement, limit, stopAt),
                   run(&replaceByRule, text, search, replacement, limit, stopAt));
     }
+}
+
+// Hundreds of occurrences, as the engine finds and writes them in batches, with parts shorter and
+// longer than it copies in one step.
+TEST(ReplaceTextTest, MatchesTheRuleAcrossBatchesAndLongParts) {
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += QString(i * 7 % 41, u'x') + u"ab"_s;
+    const int stops[] = {0, 1, 255, 256, 257, 513, 600};
+    for (const qsizetype replacementLength : {0, 1, 15, 16, 17, 40})
+        for (const int32_t limit : {-1, 300})
+            for (const int stopAt : stops) {
+                SCOPED_TRACE(::testing::Message() << "replacement " << replacementLength
+                                                  << " limit " << limit << " stop " << stopAt);
+                const QString replacement(replacementLength, u'R');
+                ASSERT_EQ(run(engineUnderTest, text, u"ab"_s, replacement, limit, stopAt),
+                          run(&replaceByRule, text, u"ab"_s, replacement, limit, stopAt));
+            }
 }
 
 TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
     const QString expected[] = {u"a1a2a3a"_s, u"<A>1a2a3a"_s, u"<A>1<A>2a3a"_s, u"<A>1<A>2<A>3a"_s};
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(run(&replaceText, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
+        EXPECT_EQ(run(engineUnderTest, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
                   (Outcome{expected[k - 1], k, passes(k)}));
     }
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {
-    EXPECT_EQ(run(&replaceText, u"abc"_s, u""_s, u"x"_s), (Outcome{u"abc"_s, 0, u""_s}));
+    EXPECT_EQ(run(engineUnderTest, u"abc"_s, u""_s, u"x"_s), (Outcome{u"abc"_s, 0, u""_s}));
 }
 
 TEST(ReplaceTextTest, EndsSoundlyWhenTheHooksReassignTheCallersStrings) {
