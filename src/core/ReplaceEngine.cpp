@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <span>
 
 namespace yurane {
 namespace {
@@ -77,20 +79,30 @@ YURANE_LANES_INLINE UnitLanes probeLanes(const char16_t* at, const Probe& probe)
            equalLanes(at + probe.lastOffset, probe.last);
 }
 
+#if defined(__SSE2__)
+// Sixteen lanes' worth of all-ones or zero to bits: x86-64 has an instruction for it.
+YURANE_LANES_INLINE uint32_t laneBits(UnitLanes low, UnitLanes high) {
+    return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
+}
+#else
 // Eight bytes, each 0 or 0xFF, to eight bits: one multiplication moves every byte's top bit into
 // the top byte, in order.
 YURANE_LANES_INLINE uint32_t byteBits(uint64_t bytes) {
     return uint32_t(((bytes & 0x8080808080808080u) * 0x0002040810204081u) >> 56);
 }
 
-YURANE_LANES_INLINE uint32_t probeBits(const char16_t* block, const Probe& probe) {
+YURANE_LANES_INLINE uint32_t laneBits(UnitLanes low, UnitLanes high) {
     // One byte per position, the low byte of each lane.
-    const ByteLanes bytes = __builtin_shufflevector(
-        ByteLanes(probeLanes(block, probe)), ByteLanes(probeLanes(block + laneUnits, probe)), 0, 2,
-        4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const ByteLanes bytes = __builtin_shufflevector(ByteLanes(low), ByteLanes(high), 0, 2, 4, 6, 8,
+                                                    10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     uint64_t halves[2];
     std::memcpy(halves, &bytes, sizeof halves);
     return byteBits(halves[0]) | byteBits(halves[1]) << 8;
+}
+#endif
+
+YURANE_LANES_INLINE uint32_t probeBits(const char16_t* block, const Probe& probe) {
+    return laneBits(probeLanes(block, probe), probeLanes(block + laneUnits, probe));
 }
 
 // Whether no position of the next blocks from `at` has the probe's first and last units: the
@@ -126,6 +138,11 @@ int32_t bitCount(uint32_t bits) {
     return int32_t((bits + (bits >> 8)) & 0x1Fu);
 }
 
+// The bits of the positions from `first` on.
+uint32_t bitsFrom(qsizetype first) {
+    return first <= 0 ? ~0u : first >= blockUnits ? 0 : ~0u << first;
+}
+
 // The lowest `count` of the bits.
 uint32_t lowestBits(uint32_t bits, int32_t count) {
     while (bitCount(bits) > count)
@@ -147,9 +164,10 @@ public:
     template <typename Found> void scan(QStringView text, qsizetype from, Found found) const {
         const char16_t* units = text.utf16();
         const qsizetype end = text.size() - size_ + 1; // past the last possible start
-        // Each block begins where an occurrence may begin: behind the last one found.
         bool sparse = false;
-        for (qsizetype block = from; block < end; block = std::max(block + blockUnits, from)) {
+        // The blocks follow each other whatever they hold, so that the next block's loads never
+        // wait for this block's bits; a mask drops what begins inside the last occurrence.
+        for (qsizetype block = from; block < end; block += blockUnits) {
             if (sparse && end - block >= quietUnits && quietBlocks(units + block, probe_)) {
                 block += quietUnits - blockUnits;
                 continue;
@@ -157,6 +175,7 @@ public:
             uint32_t bits = end - block >= blockUnits
                                 ? probeBits(units + block, probe_)
                                 : probeBitsPlain(units + block, probe_, end - block);
+            bits &= bitsFrom(from - block);
             if (bits != 0 && size_ > 3)
                 bits = confirmed(units + block, bits);
             sparse = bits == 0;
@@ -225,18 +244,90 @@ qsizetype resultLength(qsizetype inputLength, int32_t found, qsizetype growthPer
     return inputLength + found * growthPerOccurrence;
 }
 
-// Copies a part of the result. Dense texts have many short parts: one fixed-size step copies them
-// when both sides have room past the part (what it writes beyond is overwritten later), instead of
-// a library call for a few units.
-QChar* copyPart(const QChar* in, qsizetype size, const QChar* inEnd, QChar* out,
-                const QChar* outEnd) {
-    constexpr qsizetype step = detail::ReplaceRun::stepUnits;
-    if (size <= step && inEnd - in >= step && outEnd - out >= step)
-        std::memcpy(out, in, step * sizeof(QChar));
-    else
-        std::copy(in, in + size, out);
-    return out + size;
-}
+// Writes the result a block of occurrences at a time: the text before each occurrence, then the
+// replacement. Dense texts have many short parts: one fixed-size step copies each where both sides
+// have room past it (what it writes beyond is overwritten later), instead of a library call for a
+// few units.
+class PartWriter {
+public:
+    PartWriter(const QString& input, qsizetype from, qsizetype searchSize, const QChar* insert,
+               qsizetype insertSize, QChar* out, const QChar* outEnd)
+        : in_(input.constData()), inEnd_(in_ + input.size()), searchSize_(searchSize),
+          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from) {}
+
+    void write(qsizetype block, uint32_t bits) {
+        if (insertSize_ <= step && block + std::countr_zero(bits) - from_ <= step &&
+            outEnd_ - out_ >= roomForBlock() && inEnd_ - in_ - block >= 2 * step + searchSize_) {
+            stepThrough(block, bits);
+            return;
+        }
+        for (; bits != 0; bits &= bits - 1)
+            write(block + std::countr_zero(bits));
+    }
+
+    QChar* out() const { return out_; }
+    qsizetype from() const { return from_; }
+
+private:
+    static constexpr qsizetype step = detail::ReplaceRun::stepUnits;
+
+    // The most that a block's occurrences write, with the last step's room.
+    qsizetype roomForBlock() const { return (blockUnits + 1) * (step + insertSize_); }
+
+    void write(qsizetype at) {
+        copy(in_ + from_, at - from_, inEnd_);
+        copy(insert_, insertSize_, insert_ + std::max(insertSize_, step));
+        from_ = at + searchSize_;
+    }
+
+    struct Step {
+        char16_t units[step];
+    };
+
+    // A block whose parts are all shorter than a step (in dense texts, most): each is a few
+    // instructions without a branch, also for the steps past the block's last occurrence, which
+    // write only past the end.
+    // Locals throughout: the compiler cannot tell the members from the units written.
+    void stepThrough(qsizetype block, uint32_t bits) {
+        Step insert;
+        std::memcpy(&insert, insert_, sizeof insert);
+        const qsizetype insertSize = insertSize_;
+        const qsizetype searchSize = searchSize_;
+        const QChar* in = in_;
+        QChar* out = out_;
+        qsizetype from = from_;
+        do
+            for (int i = 0; i < 4; ++i, bits &= bits - 1) {
+                const qsizetype all = -qsizetype(bits != 0);
+                const qsizetype at = block + std::countr_zero(bits);
+                std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
+                out += (at - from) & all;
+                std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
+                out += insertSize & all;
+                from += (at + searchSize - from) & all;
+            }
+        while (bits != 0);
+        out_ = out;
+        from_ = from;
+    }
+
+    void copy(const QChar* part, qsizetype size, const QChar* partEnd) {
+        if (size <= step && partEnd - part >= step && outEnd_ - out_ >= step)
+            std::memcpy(out_, part, step * sizeof(QChar));
+        else
+            std::copy(part, part + size, out_);
+        out_ += size;
+    }
+
+    const QChar* in_;
+    const QChar* inEnd_;
+    qsizetype searchSize_;
+    const QChar* insert_;
+    qsizetype insertSize_;
+    QChar* out_;
+    const QChar* outEnd_;
+    qsizetype from_;
+};
 
 // A stopped run keeps what it has written, followed by the rest of the input as it was.
 void appendUntouched(QString& output, qsizetype written, QStringView untouched) {
@@ -275,50 +366,33 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
     std::copy_n(replacement_.utf16(), std::min(replacement_.size(), stepUnits), paddedReplacement_);
 }
 
-int32_t ReplaceRun::findBatch() {
-    written_ += batchSize_;
-    batchSize_ = 0;
-    const int32_t wanted = std::min(found_ - written_, batchCapacity);
-    if (wanted > 0)
-        Finder(search_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
-            if (wanted - batchSize_ < blockUnits)
-                bits = lowestBits(bits, wanted - batchSize_);
-            qsizetype* positions = batch_ + batchSize_;
-            batchSize_ += bitCount(bits);
-            // Eight at a time, past the last one too: no branch for the count of a block.
-            do
-                for (int i = 0; i < 8; ++i, bits &= bits - 1)
-                    *positions++ = block + std::countr_zero(bits);
-            while (bits != 0);
-            return batchSize_ < wanted;
-        });
-    return batchSize_;
+int32_t ReplaceRun::nextBatch() const {
+    return std::min(found_ - written_, batchCapacity);
 }
 
-void ReplaceRun::writeBatch() {
-    writeOccurrences(batchSize_);
+void ReplaceRun::writeBatch(int32_t size) {
+    writeOccurrences(size);
+    written_ += size;
 }
 
 void ReplaceRun::writeOccurrences(int32_t count) {
-    // Locals throughout: the compiler cannot tell the members from the units written.
-    const QChar* in = input_.constData();
-    const QChar* inEnd = in + input_.size();
-    const qsizetype searchSize = search_.size();
-    const qsizetype insertSize = replacement_.size();
-    const QChar* insert = insertSize <= stepUnits
+    if (count == 0)
+        return;
+    const QChar* insert = replacement_.size() <= stepUnits
                               ? reinterpret_cast<const QChar*>(paddedReplacement_)
                               : replacement_.constData();
-    const QChar* insertEnd = insert + std::max(insertSize, stepUnits);
-    const QChar* outEnd = output_.constData() + output_.size();
-    QChar* out = out_;
-    qsizetype from = from_;
-    for (const qsizetype at : std::span(batch_, count)) {
-        out = copyPart(in + from, at - from, inEnd, out, outEnd);
-        out = copyPart(insert, insertSize, insertEnd, out, outEnd);
-        from = at + searchSize;
-    }
-    out_ = out;
-    from_ = from;
+    PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
+                      output_.constData() + output_.size());
+    int32_t left = count;
+    Finder(search_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
+        if (left < blockUnits)
+            bits = lowestBits(bits, left);
+        left -= bitCount(bits);
+        writer.write(block, bits);
+        return left > 0;
+    });
+    out_ = writer.out();
+    from_ = writer.from();
 }
 
 int32_t ReplaceRun::stopAt(int32_t stopping, QString& text) {

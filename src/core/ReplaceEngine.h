@@ -14,20 +14,21 @@ int32_t replaceLimitFromCount(const QVariant& count);
 
 namespace detail {
 
-// A replace run without its hooks. It finds the occurrences a batch at a time and writes a batch
-// only once the hooks have passed it, so that the hooks, called once per occurrence, stay inline
-// in the caller's loop instead of costing a call through a function object each.
+// A replace run without its hooks. A first pass counts the occurrences, so the result is
+// allocated once and the hooks can be called for a batch of occurrences before the batch is found
+// and written in one pass: the hooks, called once per occurrence, then stay inline in the caller's
+// loop instead of costing a call through a function object each.
 class ReplaceRun {
 public:
-    static constexpr int32_t batchCapacity = 256;
+    static constexpr int32_t batchCapacity = 1024;
 
     ReplaceRun(const QString& text, const QString& search, const QString& replacement,
                int32_t limit);
 
-    // Finds the next occurrences the run reaches, at most batchCapacity; 0 when none is left.
-    int32_t findBatch();
-    // Writes the occurrences of the batch replaced, with the text before each.
-    void writeBatch();
+    // The number of occurrences in the next batch, at most batchCapacity; 0 when none is left.
+    int32_t nextBatch() const;
+    // Writes the batch's occurrences replaced, with the text before each.
+    void writeBatch(int32_t size);
     // Ends the run at the occurrence `stopping` of the batch, which is not replaced; the text keeps
     // the replacements before it and then the rest as it was. Returns the count, stopping one
     // included.
@@ -45,15 +46,13 @@ private:
     const QString input_;
     const QString search_;
     const QString replacement_;
-    int32_t found_ = 0;   // occurrences the run reaches, from a first, counting pass
+    int32_t found_ = 0;   // occurrences the run reaches, from the counting pass
     int32_t written_ = 0; // occurrences written, in batches before the current one
     qsizetype from_ = 0;  // where the input not yet written begins
     QString output_;
     QChar* out_ = nullptr;
     // The replacement followed by room, so that a short one is copied in one fixed-size step.
     char16_t paddedReplacement_[stepUnits] = {};
-    int32_t batchSize_ = 0;
-    qsizetype batch_[batchCapacity + 8]; // room for the positions found eight at a time
 };
 
 } // namespace detail
@@ -72,7 +71,7 @@ template <typename EventStep, typename GoOn>
 int32_t replaceText(QString& text, const QString& search, const QString& replacement, int32_t limit,
                     EventStep&& eventStep, GoOn&& goOn) {
     detail::ReplaceRun run(text, search, replacement, limit);
-    for (int32_t size = run.findBatch(); size > 0; run.writeBatch(), size = run.findBatch())
+    for (int32_t size = run.nextBatch(); size > 0; run.writeBatch(size), size = run.nextBatch())
         for (int32_t occurrence = 0; occurrence < size; ++occurrence) {
             eventStep();
             if (!goOn())
