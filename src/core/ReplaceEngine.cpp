@@ -30,7 +30,7 @@ int32_t clampToInt32(double value) {
 // Positions tested at once for an occurrence: one bit each.
 constexpr qsizetype blockUnits = 16;
 // Positions skipped at once where occurrences are sparse.
-constexpr qsizetype quietUnits = 4 * blockUnits;
+constexpr qsizetype quietUnits = 8 * blockUnits;
 
 // Three units of a search string and their offsets in it: the first, the second (or the first
 // again) and the last. For strings of up to three units, a position that has all three holds an
@@ -154,10 +154,11 @@ uint32_t lowestBits(uint32_t bits, int32_t count) {
 // as bits: dense texts then cost no branch per position or per occurrence.
 class Finder {
 public:
-    explicit Finder(const QString& needle)
+    Finder(const QString& needle, bool canOverlap)
         : units_(QStringView(needle).utf16()),
           size_(needle.size()), probe_{units_[0], units_[size_ >= 3 ? 1 : 0], units_[size_ - 1],
-                                       size_ >= 3 ? 1 : 0, size_ - 1} {}
+                                       size_ >= 3 ? 1 : 0, size_ - 1},
+          canOverlap_(canOverlap) {}
 
     // Calls found(block, bits) for each block from `from` on that has occurrences, bit i for one at
     // block + i, as long as it returns true.
@@ -166,7 +167,8 @@ public:
         const qsizetype end = text.size() - size_ + 1; // past the last possible start
         bool sparse = false;
         // The blocks follow each other whatever they hold, so that the next block's loads never
-        // wait for this block's bits; a mask drops what begins inside the last occurrence.
+        // wait for this block's bits; a mask drops what begins inside the last occurrence, where
+        // one can.
         for (qsizetype block = from; block < end; block += blockUnits) {
             if (sparse && end - block >= quietUnits && quietBlocks(units + block, probe_)) {
                 block += quietUnits - blockUnits;
@@ -175,15 +177,18 @@ public:
             uint32_t bits = end - block >= blockUnits
                                 ? probeBits(units + block, probe_)
                                 : probeBitsPlain(units + block, probe_, end - block);
-            bits &= bitsFrom(from - block);
+            if (canOverlap_)
+                bits &= bitsFrom(from - block);
             if (bits != 0 && size_ > 3)
                 bits = confirmed(units + block, bits);
             sparse = bits == 0;
             if (sparse)
                 continue;
-            if (hasOverlaps(bits))
-                bits = withoutOverlaps(bits);
-            from = block + (31 - std::countl_zero(bits)) + size_;
+            if (canOverlap_) {
+                if (hasOverlaps(bits))
+                    bits = withoutOverlaps(bits);
+                from = block + (31 - std::countl_zero(bits)) + size_;
+            }
             if (!found(block, bits))
                 return;
         }
@@ -224,7 +229,17 @@ private:
     const char16_t* units_;
     qsizetype size_;
     Probe probe_;
+    bool canOverlap_;
 };
+
+// Whether two occurrences of the string can overlap: only if it begins as it ends. Most strings
+// cannot, and their search then needs no bookkeeping from block to block.
+bool canOverlap(QStringView needle) {
+    for (qsizetype shift = 1; shift < needle.size(); ++shift)
+        if (needle.sliced(shift) == needle.first(needle.size() - shift))
+            return true;
+    return false;
+}
 
 // Occurrences the run will reach, up to maxCount, so that the result can be allocated once.
 int32_t countOccurrences(const Finder& finder, QStringView text, int32_t maxCount) {
@@ -356,7 +371,8 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
         return;
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
     const int32_t maxCount = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
-    found_ = countOccurrences(Finder(search_), input_, maxCount);
+    searchCanOverlap_ = canOverlap(search_);
+    found_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, maxCount);
     if (found_ == 0)
         return;
     // Built in one pass into one exact buffer: linear time, memory of input plus output.
@@ -384,7 +400,7 @@ void ReplaceRun::writeOccurrences(int32_t count) {
     PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
                       output_.constData() + output_.size());
     int32_t left = count;
-    Finder(search_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
+    Finder(search_, searchCanOverlap_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
         if (left < blockUnits)
             bits = lowestBits(bits, left);
         left -= bitCount(bits);

@@ -46,9 +46,10 @@ private:
     const QString input_;
     const QString search_;
     const QString replacement_;
-    int32_t found_ = 0;   // occurrences the run reaches, from the counting pass
-    int32_t written_ = 0; // occurrences written, in batches before the current one
-    qsizetype from_ = 0;  // where the input not yet written begins
+    bool searchCanOverlap_ = false; // two occurrences could overlap: the search must skip one
+    int32_t found_ = 0;             // occurrences the run reaches, from the counting pass
+    int32_t written_ = 0;           // occurrences written, in batches before the current one
+    qsizetype from_ = 0;            // where the input not yet written begins
     QString output_;
     QChar* out_ = nullptr;
     // The replacement followed by room, so that a short one is copied in one fixed-size step.
