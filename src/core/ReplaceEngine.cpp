@@ -311,17 +311,24 @@ private:
         const QChar* in = in_;
         QChar* out = out_;
         qsizetype from = from_;
-        do
-            for (int i = 0; i < 4; ++i, bits &= bits - 1) {
-                const qsizetype all = -qsizetype(bits != 0);
-                const qsizetype at = block + std::countr_zero(bits);
-                std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
-                out += (at - from) & all;
-                std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
-                out += insertSize & all;
-                from += (at + searchSize - from) & all;
-            }
-        while (bits != 0);
+        const auto stepOnce = [&] {
+            const qsizetype all = -qsizetype(bits != 0);
+            // The extra bit keeps the count defined without a test: past the last occurrence,
+            // `all` discards the step anyway.
+            const qsizetype at = block + std::countr_zero(bits | 1u << blockUnits);
+            std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
+            out += (at - from) & all;
+            std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
+            out += insertSize & all;
+            from += (at + searchSize - from) & all;
+            bits &= bits - 1;
+        };
+        do { // four steps at a time: most blocks of dense texts hold no more
+            stepOnce();
+            stepOnce();
+            stepOnce();
+            stepOnce();
+        } while (bits != 0);
         out_ = out;
         from_ = from;
     }
