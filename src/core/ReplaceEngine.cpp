@@ -54,6 +54,15 @@ uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
     return bits;
 }
 
+// The set bits of a block's 16. (std::popcount is a library call on targets without the
+// instruction, x86-64's baseline among them.)
+int32_t bitCount(uint32_t bits) {
+    bits -= (bits >> 1) & 0x5555u;
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return int32_t((bits + (bits >> 8)) & 0x1Fu);
+}
+
 // The compiler's vector extensions where it has them (the bit gathering needs bytes in
 // little-endian order), the plain loop elsewhere.
 #if YURANE_VECTOR_SEARCH && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -116,9 +125,33 @@ YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
     std::memcpy(halves, &any, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
+// The positions before `end` that have the probe's units, counted in the lanes: each lane counts
+// up to 65535 before it is added up.
+qsizetype countProbeHits(const char16_t* units, qsizetype end, const Probe& probe) {
+    qsizetype hits = 0;
+    qsizetype pos = 0;
+    while (end - pos >= laneUnits) {
+        const qsizetype stop =
+            pos + std::min<qsizetype>((end - pos) / laneUnits, 65535) * laneUnits;
+        UnitLanes counts{};
+        for (; pos < stop; pos += laneUnits)
+            counts -= probeLanes(units + pos, probe); // all ones is minus one
+        for (qsizetype lane = 0; lane < laneUnits; ++lane)
+            hits += counts[lane];
+    }
+    return hits + bitCount(probeBitsPlain(units + pos, probe, end - pos));
+}
 #else
 uint32_t probeBits(const char16_t* block, const Probe& probe) {
     return probeBitsPlain(block, probe);
+}
+
+qsizetype countProbeHits(const char16_t* units, qsizetype end, const Probe& probe) {
+    qsizetype hits = 0;
+    for (qsizetype pos = 0; pos < end; ++pos)
+        hits += units[pos] == probe.first && units[pos + probe.secondOffset] == probe.second &&
+                units[pos + probe.lastOffset] == probe.last;
+    return hits;
 }
 
 bool quietBlocks(const char16_t* at, const Probe& probe) {
@@ -128,15 +161,6 @@ bool quietBlocks(const char16_t* at, const Probe& probe) {
     return true;
 }
 #endif
-
-// The set bits of a block's 16. (std::popcount is a library call on targets without the
-// instruction, x86-64's baseline among them.)
-int32_t bitCount(uint32_t bits) {
-    bits -= (bits >> 1) & 0x5555u;
-    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
-    bits = (bits + (bits >> 4)) & 0x0F0Fu;
-    return int32_t((bits + (bits >> 8)) & 0x1Fu);
-}
 
 // The bits of the positions from `first` on.
 uint32_t bitsFrom(qsizetype first) {
@@ -195,6 +219,9 @@ public:
     }
 
     qsizetype size() const { return size_; }
+    const Probe& probe() const { return probe_; }
+    // Every position with the probe's units holds an occurrence, and no two of them overlap.
+    bool hitsAreOccurrences() const { return size_ <= 3 && !canOverlap_; }
 
 private:
     // Candidates whose units between the probed ones match too.
@@ -244,7 +271,9 @@ bool canOverlap(QStringView needle) {
 // Occurrences the run will reach, up to maxCount, so that the result can be allocated once.
 int32_t countOccurrences(const Finder& finder, QStringView text, int32_t maxCount) {
     qsizetype found = 0;
-    if (maxCount > 0)
+    if (maxCount > 0 && finder.hitsAreOccurrences())
+        found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+    else if (maxCount > 0)
         finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
             found += bitCount(bits);
             return found < maxCount;

@@ -178,6 +178,14 @@ TEST(ReplaceTextTest, MatchesTheRuleAcrossBatchesAndLongParts) {
             }
 }
 
+// Long enough that the engine's counters of sixteen bits each would wrap.
+TEST(ReplaceTextTest, CountsEveryOccurrenceOfALongDenseText) {
+    const QString text = u"ab"_s.repeated(300'000) + u"a"_s;
+    const Outcome outcome = run(engineUnderTest, text, u"ab"_s, u"c"_s);
+    EXPECT_EQ(outcome.count, 300'000);
+    EXPECT_EQ(outcome.text, u"c"_s.repeated(300'000) + u"a"_s);
+}
+
 TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
     const QString expected[] = {u"a1a2a3a"_s, u"<A>1a2a3a"_s, u"<A>1<A>2a3a"_s, u"<A>1<A>2<A>3a"_s};
     for (int k = 1; k <= 4; ++k) {
