@@ -30,42 +30,21 @@ struct Case {
     int occurrences;
     qsizetype units;
     bool withQt; // QString::replace is quadratic on dense texts: not at 100 MiB
-    QString text;
+    QString text = {};
 };
 
 std::vector<Case> makeCases() {
     using yurane::bench::mebibyteUnits;
     using yurane::bench::textUnits;
     std::vector<Case> cases = {
-        {"dense3to2",
-         QStringLiteral("文字列"),
-         QStringLiteral("文字"),
-         1'000'000,
-         textUnits,
-         true,
-         {}},
-        {"dense1to5",
-         QStringLiteral("、"),
-         QStringLiteral("、そして、"),
-         1'000'000,
-         textUnits,
-         true,
-         {}},
-        {"absent12",
-         QStringLiteral("クリップボード置換ツール"),
-         QStringLiteral("x"),
-         0,
-         textUnits,
-         true,
-         {}},
+        {"dense3to2", QStringLiteral("文字列"), QStringLiteral("文字"), 1'000'000, textUnits, true},
+        {"dense1to5", QStringLiteral("、"), QStringLiteral("、そして、"), 1'000'000, textUnits,
+         true},
+        {"absent12", QStringLiteral("クリップボード置換ツール"), QStringLiteral("x"), 0, textUnits,
+         true},
         // Ten times the text and the occurrences of dense3to2: the time should grow ten times.
-        {"dense3to2_100MiB",
-         QStringLiteral("文字列"),
-         QStringLiteral("文字"),
-         10'000'000,
-         100 * mebibyteUnits,
-         false,
-         {}},
+        {"dense3to2_100MiB", QStringLiteral("文字列"), QStringLiteral("文字"), 10'000'000,
+         100 * mebibyteUnits, false},
     };
     for (Case& c : cases)
         c.text = yurane::bench::makeText(c.search, c.occurrences, c.units);
@@ -159,6 +138,8 @@ void benchFloor(benchmark::State& state, const Case& c) {
 // (else from the single runs), so that every run shows them.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output is often kept in logs
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
