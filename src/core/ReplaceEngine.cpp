@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace yurane {
 namespace {
@@ -68,7 +69,6 @@ int32_t bitCount(uint32_t bits) {
 #if YURANE_VECTOR_SEARCH && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // Half a block: 128 bits, which every target of these compilers has registers for.
 using UnitLanes = uint16_t __attribute__((vector_size(16)));
-using ByteLanes = int8_t __attribute__((vector_size(16)));
 constexpr qsizetype laneUnits = sizeof(UnitLanes) / sizeof(char16_t);
 static_assert(2 * laneUnits == blockUnits);
 
@@ -94,6 +94,8 @@ YURANE_LANES_INLINE uint32_t laneBits(UnitLanes low, UnitLanes high) {
     return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
 }
 #else
+using ByteLanes = int8_t __attribute__((vector_size(16)));
+
 // Eight bytes, each 0 or 0xFF, to eight bits: one multiplication moves every byte's top bit into
 // the top byte, in order.
 YURANE_LANES_INLINE uint32_t byteBits(uint64_t bytes) {
@@ -125,6 +127,7 @@ YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
     std::memcpy(halves, &any, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
+
 // The positions before `end` that have the probe's units, counted in the lanes: each lane counts
 // up to 65535 before it is added up.
 qsizetype countProbeHits(const char16_t* units, qsizetype end, const Probe& probe) {
@@ -330,8 +333,8 @@ private:
 
     // A block whose parts are all shorter than a step (in dense texts, most): each is a few
     // instructions without a branch, also for the steps past the block's last occurrence, which
-    // write only past the end.
-    // Locals throughout: the compiler cannot tell the members from the units written.
+    // write only past the end. Locals throughout: the compiler cannot tell the members from the
+    // units written.
     void stepThrough(qsizetype block, uint32_t bits) {
         Step insert;
         std::memcpy(&insert, insert_, sizeof insert);
