@@ -23,8 +23,20 @@ QString writeFailure() {
 
 } // namespace
 
-ClipboardBinding::ClipboardBinding() : system_(CreateClipboardSystem()) {
-    connect(system_.get(), &ClipboardSystem::Changed, this, &ClipboardBinding::Changed);
+ClipboardBinding::ClipboardBinding() {
+    ReplaceSystem(CreateClipboardSystem());
+}
+
+std::unique_ptr<ClipboardSystem>
+ClipboardBinding::ReplaceSystem(std::unique_ptr<ClipboardSystem> system) {
+    if (system_) {
+        disconnect(system_.get(), nullptr, this, nullptr);
+    }
+    connect(system.get(), &ClipboardSystem::Changed, this, &ClipboardBinding::Changed);
+    std::swap(system, system_);
+    snapshot_ = Snapshot{};
+    ++writes_; // nothing learnt of the other clipboard holds for this one
+    return system;
 }
 
 ClipboardBinding::~ClipboardBinding() = default;

@@ -31,6 +31,9 @@ public:
     // Tests make reads or writes fail.
     void SetReadFails(bool fails) { readFails_ = fails; }
     void SetWriteFails(bool fails) { writeFails_ = fails; }
+    // Tests put a clipboard of their own in place of the window system's; gives back the one
+    // it replaces.
+    std::unique_ptr<ClipboardSystem> ReplaceSystem(std::unique_ptr<ClipboardSystem> system);
 
 signals:
     // Every change of the clipboard by any program, this one's own writes included.
