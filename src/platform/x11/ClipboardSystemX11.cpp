@@ -307,9 +307,12 @@ std::optional<xcb_timestamp_t> X11ClipboardSystem::serverTime() {
 }
 
 // Blocks the program for at most kPatience after the last event this transfer wanted; the
-// events of this connection that arrive meanwhile are handled as usual.
+// events of this connection that arrive meanwhile are handled as usual. A change of the
+// clipboard meanwhile ends the wait: what was asked for is gone, and in a storm of changes an
+// owner busy changing would otherwise hold the program for its full patience at each one.
 XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) {
     const auto deadline = Clock::now() + kPatience;
+    const uint64_t change = changes_;
     for (;;) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
             auto event = owned(raw);
@@ -317,6 +320,9 @@ XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) 
                 return event;
             }
             handle(*event);
+            if (changes_ != change) {
+                return owned<xcb_generic_event_t>(nullptr);
+            }
         }
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
