@@ -64,7 +64,9 @@ public:
     bool Ready() const { return xfixesEvent_ != 0; }
 
 private:
-    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes)>;
+    // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
+    // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
+    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
     using Wanted = std::function<bool(const xcb_generic_event_t&)>;
 
     void internAtoms();
@@ -181,20 +183,27 @@ std::optional<QString> X11ClipboardSystem::ReadText() {
         return QString();
     }
     std::optional<TextReceiver> receiver;
+    qsizetype announced = 0;
     bool unknownType = false;
-    const Outcome outcome = convert(*target, [&](xcb_atom_t type, QByteArrayView bytes) {
-        if (!receiver) {
-            if (type == atoms_[Utf8String] || type == atoms_[TextPlainUtf8]) {
-                receiver.emplace(TextReceiver::Encoding::Utf8);
-            } else if (type == XCB_ATOM_STRING) {
-                receiver.emplace(TextReceiver::Encoding::Latin1);
-            } else {
-                unknownType = true;
+    const Outcome outcome =
+        convert(*target, [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
+            if (type == atoms_[Incr]) {
+                announced = size;
                 return;
             }
-        }
-        receiver->Append(bytes);
-    });
+            if (!receiver) {
+                if (type == atoms_[Utf8String] || type == atoms_[TextPlainUtf8]) {
+                    receiver.emplace(TextReceiver::Encoding::Utf8);
+                } else if (type == XCB_ATOM_STRING) {
+                    receiver.emplace(TextReceiver::Encoding::Latin1);
+                } else {
+                    unknownType = true;
+                    return;
+                }
+                receiver->Reserve(announced);
+            }
+            receiver->Append(bytes);
+        });
     if (outcome != Outcome::Delivered || unknownType) {
         return std::nullopt;
     }
@@ -205,13 +214,14 @@ Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
     if (targetsChange_ != changes_) {
         targets_.clear();
         const uint64_t change = changes_;
-        targetsOutcome_ = convert(atoms_[Targets], [this](xcb_atom_t type, QByteArrayView bytes) {
-            if (type == XCB_ATOM_ATOM) {
-                const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
-                targets_.insert(targets_.end(), atoms,
-                                atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
-            }
-        });
+        targetsOutcome_ =
+            convert(atoms_[Targets], [this](xcb_atom_t type, QByteArrayView bytes, qsizetype) {
+                if (type == XCB_ATOM_ATOM) {
+                    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
+                    targets_.insert(targets_.end(), atoms,
+                                    atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
+                }
+            });
         targetsChange_ = change;
     }
     list = targets_;
@@ -248,11 +258,17 @@ Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
         return Outcome::Refused;
     }
     if (property->type == atoms_[Incr]) {
+        if (xcb_get_property_value_length(property.get()) >= 4) {
+            uint32_t size = 0;
+            std::memcpy(&size, xcb_get_property_value(property.get()), sizeof size);
+            receive(atoms_[Incr], {}, size);
+        }
         return receiveIncrementally(receive);
     }
     receive(property->type,
             QByteArrayView(static_cast<const char*>(xcb_get_property_value(property.get())),
-                           xcb_get_property_value_length(property.get())));
+                           xcb_get_property_value_length(property.get())),
+            0);
     return Outcome::Delivered;
 }
 
@@ -281,7 +297,8 @@ Outcome X11ClipboardSystem::receiveIncrementally(const Receive& receive) {
         }
         receive(
             piece->type,
-            QByteArrayView(static_cast<const char*>(xcb_get_property_value(piece.get())), length));
+            QByteArrayView(static_cast<const char*>(xcb_get_property_value(piece.get())), length),
+            0);
     }
 }
 
