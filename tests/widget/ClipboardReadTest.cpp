@@ -3,6 +3,7 @@
 #include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
 #include "platform/Form.h"
+#include "platform/TextMimeData.h"
 
 #include <QPlainTextEdit>
 
@@ -132,6 +133,19 @@ TEST_F(ClipboardReadTest, TheNextChangeIsReadAgain) {
     EXPECT_EQ(owner_->transfers, 1);
     EXPECT_EQ(gClipText, QStringLiteral("next"));
     EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
+}
+
+// Other programs paste the program's text as UTF-8 encoded once per write, and Qt's own
+// reads of it share the text itself.
+TEST(TextMimeData, EncodesOncePerWriteWithoutCopies) {
+    const QString text = QStringLiteral("置換 abc \U0001F600");
+    TextMimeData data(text);
+    const QByteArray first = data.data(QStringLiteral("text/plain"));
+    const QByteArray second = data.data(QStringLiteral("text/plain;charset=utf-8"));
+    EXPECT_EQ(first, text.toUtf8());
+    EXPECT_EQ(first.constData(), second.constData()) << "encoded again for the second paste";
+    EXPECT_EQ(data.text().constData(), text.constData());
+    EXPECT_TRUE(data.data(QStringLiteral("text/uri-list")).isEmpty());
 }
 
 } // namespace
