@@ -73,6 +73,8 @@ private:
     void watchChanges();
     bool ownedByThisProgram() const;
 
+    // The plain-text target to ask for, or none.
+    xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
     // The target list for the present content, asked once per change.
     Outcome targets(std::vector<xcb_atom_t>& list);
     Outcome convert(xcb_atom_t target, const Receive& receive);
@@ -160,11 +162,19 @@ Offer X11ClipboardSystem::OffersText() {
     case Outcome::Delivered:
         break;
     }
-    const auto plain = [this](xcb_atom_t atom) {
-        return atom == atoms_[Utf8String] || atom == atoms_[TextPlainUtf8] ||
-               atom == XCB_ATOM_STRING;
-    };
-    return std::any_of(list.begin(), list.end(), plain) ? Offer::Text : Offer::NoText;
+    return plainTarget(list) != XCB_ATOM_NONE ? Offer::Text : Offer::NoText;
+}
+
+// UTF-8 first; Latin-1 (STRING) only from an owner that offers no UTF-8.
+xcb_atom_t X11ClipboardSystem::plainTarget(const std::vector<xcb_atom_t>& list) const {
+    const std::array<xcb_atom_t, 3> preferred = {atoms_[Utf8String], atoms_[TextPlainUtf8],
+                                                 XCB_ATOM_STRING};
+    for (const xcb_atom_t target : preferred) {
+        if (std::find(list.begin(), list.end(), target) != list.end()) {
+            return target;
+        }
+    }
+    return XCB_ATOM_NONE;
 }
 
 std::optional<QString> X11ClipboardSystem::ReadText() {
@@ -175,18 +185,15 @@ std::optional<QString> X11ClipboardSystem::ReadText() {
     if (targets(list) == Outcome::Unanswered) {
         return std::nullopt;
     }
-    // UTF-8 first; Latin-1 (STRING) only from an owner that offers no UTF-8.
-    const xcb_atom_t preferred[] = {atoms_[Utf8String], atoms_[TextPlainUtf8], XCB_ATOM_STRING};
-    const auto* target =
-        std::find_first_of(std::begin(preferred), std::end(preferred), list.begin(), list.end());
-    if (target == std::end(preferred)) {
+    const xcb_atom_t target = plainTarget(list);
+    if (target == XCB_ATOM_NONE) {
         return QString();
     }
     std::optional<TextReceiver> receiver;
     qsizetype announced = 0;
     bool unknownType = false;
     const Outcome outcome =
-        convert(*target, [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
+        convert(target, [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
             if (type == atoms_[Incr]) {
                 announced = size;
                 return;
