@@ -53,8 +53,8 @@ OWNERS = {
 def test_owner(watched, clipboard, name):
     app, dialog, viewer = watched
     kwargs, shown = OWNERS[name]
-    started = time.monotonic()
     offer = clipboard.offer(**kwargs)
+    started = time.monotonic()  # the owner's start-up on a busy machine is not the program's
     want = kwargs.get("text") if shown is None else shown
     wait.until(lambda: viewer_text(app, viewer) == want, f"the viewer shows «{want[:40]}»")
     took = time.monotonic() - started
