@@ -95,12 +95,14 @@ def test_storm_ends_on_the_last_change(watched, clipboard, desktop):
     storm = clipboard.storm(texts)
     icon = app.icon()
     pings = []
+    began = time.monotonic()
     while "owner" not in storm._lines():
         started = time.monotonic()
         desktop.ping(icon)
         pings.append(time.monotonic() - started)
     started = time.monotonic()
-    print(f"storm: {len(pings)} pings, the longest {max(pings, default=0) * 1000:.0f} ms")
+    print(f"storm: {len(texts)} changes in {started - began:.1f} s; {len(pings)} pings, "
+          f"the longest {max(pings, default=0) * 1000:.0f} ms")
     wait.until(lambda: viewer_text(app, viewer) == "the last", "the viewer shows the last text")
     print(f"storm: the last text shown {time.monotonic() - started:.2f} s after the storm")
     assert button_enabled(app, dialog, "置換")
