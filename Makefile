@@ -49,9 +49,10 @@ test: build-test build-asan build-qt build-fuzz
 # The replace engine alone, then the program's commands end to end on a private X server.
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
-	cmake --build build-bench -j $(JOBS) --target yurane_bench yurane_ui_bench
+	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
 	build-bench/bench/yurane_bench
 	/usr/bin/python3 tests/e2e/harness/desktop.py run -- build-bench/bench/yurane_ui_bench
+	/usr/bin/python3 bench/clipboard_bench.py build-bench/src/yurane
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
 # build-fuzz/corpus, what it finds goes to build-fuzz/findings.

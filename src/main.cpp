@@ -1,9 +1,13 @@
 #include "app/ModMain.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/Form.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const auto held = yurane::platform::RunClipboardHolder(argc, argv)) {
+        return *held;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yurane"));
     // The program ends when its last form is unloaded, not when a window closes.
@@ -12,5 +16,7 @@ int main(int argc, char* argv[]) {
     if (yurane::platform::FormSlot::LoadedCount() == 0) {
         return 0; // refused: another instance runs
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    yurane::platform::KeepClipboardAfterExit();
+    return status;
 }

@@ -1,20 +1,16 @@
 #include "platform/Clipboard.h"
 
 #include "platform/Errors.h"
+#include "platform/TextMimeData.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 
 namespace yurane::platform {
 namespace {
 
-QClipboard* system() {
+QClipboard* qtClipboard() {
     return QGuiApplication::clipboard();
-}
-
-const QMimeData* clipboardData() {
-    return system()->mimeData(QClipboard::Clipboard);
 }
 
 QString readFailure() {
@@ -28,12 +24,22 @@ QString writeFailure() {
 } // namespace
 
 ClipboardBinding::ClipboardBinding() {
-    connect(system(), &QClipboard::changed, this, [this](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard) {
-            emit Changed();
-        }
-    });
+    ReplaceSystem(CreateClipboardSystem());
 }
+
+std::unique_ptr<ClipboardSystem>
+ClipboardBinding::ReplaceSystem(std::unique_ptr<ClipboardSystem> system) {
+    if (system_) {
+        disconnect(system_.get(), nullptr, this, nullptr);
+    }
+    connect(system.get(), &ClipboardSystem::Changed, this, &ClipboardBinding::Changed);
+    std::swap(system, system_);
+    snapshot_ = Snapshot{};
+    ++writes_; // nothing learnt of the other clipboard holds for this one
+    return system;
+}
+
+ClipboardBinding::~ClipboardBinding() = default;
 
 ClipboardBinding& Clipboard() {
     static ClipboardBinding* instance = [] {
@@ -44,35 +50,61 @@ ClipboardBinding& Clipboard() {
     return *instance;
 }
 
+ClipboardBinding::Snapshot& ClipboardBinding::current() const {
+    const uint64_t changes = system_->ChangeCount();
+    if (snapshot_.changes != changes || snapshot_.writes != writes_) {
+        snapshot_ = Snapshot{};
+        snapshot_.changes = changes;
+        snapshot_.writes = writes_;
+    }
+    return snapshot_;
+}
+
+Offer ClipboardBinding::offer() const {
+    Snapshot& snapshot = current();
+    if (!snapshot.offer) {
+        snapshot.offer = system_->OffersText();
+    }
+    return *snapshot.offer;
+}
+
+// An owner that did not answer is asked for its text all the same, so that the failure is
+// shown where the reading Part shows it.
 bool ClipboardBinding::GetFormat(int format) const {
-    const QMimeData* data = clipboardData();
-    return format == vbCFText && data != nullptr && data->hasText();
+    return format == vbCFText && offer() != Offer::NoText;
 }
 
 QString ClipboardBinding::GetText(int format) const {
-    if (readFails_) {
-        throw Error(readFailure());
-    }
-    const QMimeData* data = clipboardData();
-    if (format != vbCFText || data == nullptr || !data->hasText()) {
+    if (format != vbCFText || offer() == Offer::NoText) {
         return {};
     }
-    // An owner that offers text but answers nothing (or times out) leaves Qt with an empty text.
-    QString text = data->text();
-    if (text.isEmpty()) {
+    Snapshot& snapshot = current();
+    if (!snapshot.read && !readFails_) {
+        snapshot.text = snapshot.offer == Offer::Unanswered ? std::nullopt : system_->ReadText();
+        snapshot.read = true;
+    }
+    snapshot.failed = readFails_ || !snapshot.text;
+    if (snapshot.failed) {
         throw Error(readFailure());
     }
-    return text;
+    return *snapshot.text;
 }
 
+bool ClipboardBinding::TextUnreadable() const {
+    return current().failed;
+}
+
+// Each write starts a new content at once, before the window system reports the change.
 void ClipboardBinding::Clear() {
     throwIfWriteFails();
-    system()->clear(QClipboard::Clipboard);
+    ++writes_;
+    qtClipboard()->clear(QClipboard::Clipboard);
 }
 
 void ClipboardBinding::SetText(const QString& text) {
     throwIfWriteFails();
-    system()->setText(text, QClipboard::Clipboard);
+    ++writes_;
+    qtClipboard()->setMimeData(new TextMimeData(text), QClipboard::Clipboard);
 }
 
 void ClipboardBinding::throwIfWriteFails() const {

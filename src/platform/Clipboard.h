@@ -1,7 +1,13 @@
 #pragma once
 
+#include "platform/ClipboardSystem.h"
+
 #include <QObject>
 #include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace yurane::platform {
 
@@ -11,15 +17,23 @@ inline constexpr int vbCFText = 1;
 class ClipboardBinding : public QObject {
     Q_OBJECT
 public:
+    ~ClipboardBinding() override;
+
     bool GetFormat(int format) const;
     // The text; empty when none is present. Throws Error when the owner does not deliver it.
     QString GetText(int format = vbCFText) const;
     void Clear();
     void SetText(const QString& text);
+    // Whether the last read of the clipboard's present content failed: a replace would then
+    // write an older text over it.
+    bool TextUnreadable() const;
 
     // Tests make reads or writes fail.
     void SetReadFails(bool fails) { readFails_ = fails; }
     void SetWriteFails(bool fails) { writeFails_ = fails; }
+    // Tests put a clipboard of their own in place of the window system's; gives back the one
+    // it replaces.
+    std::unique_ptr<ClipboardSystem> ReplaceSystem(std::unique_ptr<ClipboardSystem> system);
 
 signals:
     // Every change of the clipboard by any program, this one's own writes included.
@@ -30,6 +44,22 @@ private:
     ClipboardBinding();
     void throwIfWriteFails() const;
 
+    // What was learnt of the clipboard's current content, so that each change costs its owner
+    // one transfer however many times it is read.
+    struct Snapshot {
+        uint64_t changes = 0;
+        uint64_t writes = 0;
+        std::optional<Offer> offer;
+        bool read = false;
+        std::optional<QString> text; // after a read: nothing when it failed
+        bool failed = false;         // the last attempt to read it failed
+    };
+    Snapshot& current() const;
+    Offer offer() const;
+
+    std::unique_ptr<ClipboardSystem> system_;
+    uint64_t writes_ = 0;
+    mutable Snapshot snapshot_;
     bool readFails_ = false;
     bool writeFails_ = false;
 };

@@ -108,7 +108,8 @@ struct RefreshCase {
     bool readFails;
     QString clipText;   // after "更新"
     QString viewerText; // the hidden viewer's text after "更新"
-    bool replaceEnabled;
+    bool textOffered;   // "表示", and "置換" until "更新"
+    bool replaceAfterRefresh;
 };
 
 class RefreshTest : public ReplaceDialogFixture,
@@ -129,24 +130,30 @@ TEST_P(RefreshTest, RepaintSetsTheControlsAndRefreshReadsTheText) {
     dialog.update();
     ProcessEvents();
     EXPECT_EQ(gClipText, QStringLiteral("before"));
-    EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.replaceEnabled);
+    EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.textOffered);
 
     dialog.CmdReflesh->click();
     EXPECT_EQ(gClipText, c.clipText);
     EXPECT_EQ(FrmClBord->TxtClBord->toPlainText(), c.viewerText);
-    EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.replaceEnabled);
-    EXPECT_EQ(dialog.CmdShow->isEnabled(), c.replaceEnabled);
+    EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.replaceAfterRefresh);
+    EXPECT_EQ(dialog.CmdShow->isEnabled(), c.textOffered);
+    dialog.update();
+    ProcessEvents();
+    EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.replaceAfterRefresh) << "after a repaint";
     EXPECT_TRUE(boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ReplaceDialog, RefreshTest,
     ::testing::Values(
-        RefreshCase{"NewText", QStringLiteral("after"), false, QStringLiteral("after"), {}, true},
-        RefreshCase{"NoText", std::nullopt, false, QStringLiteral("before"), {}, false},
-        // Another program holds the clipboard open: the viewer says so, the text stays.
+        RefreshCase{
+            "NewText", QStringLiteral("after"), false, QStringLiteral("after"), {}, true, true},
+        RefreshCase{"NoText", std::nullopt, false, QStringLiteral("before"), {}, false, false},
+        RefreshCase{"EmptyText", QString(), false, QString(), {}, true, true},
+        // The owner does not deliver: the viewer says so, and the old text, kept in gClipText,
+        // is not replaced over the owner's text.
         RefreshCase{"ReadFails", QStringLiteral("after"), true, QStringLiteral("before"),
-                    kCannotRead, true}),
+                    kCannotRead, true, false}),
     CaseName);
 
 // The history goes to the icon window's hidden lists while the dialog is closed, and comes back.

@@ -131,7 +131,9 @@ void FrmReplaceForm::Get_ClipInfo(uint8_t mode) {
         FrmClBord->mnuView->setVisible(true);
     }
     if (Clipboard().GetFormat(vbCFText)) {
-        CmdReplace->setEnabled(gReplacing == 0);
+        // A text that could not be read is not replaced: the replace would write the previous
+        // gClipText over it.
+        CmdReplace->setEnabled(gReplacing == 0 && !Clipboard().TextUnreadable());
         CmdShow->setEnabled(true);
         if (mode == RereadClipboard) {
             OnErrorGoTo(
@@ -141,8 +143,9 @@ void FrmReplaceForm::Get_ClipInfo(uint8_t mode) {
                         FrmClBord->TxtClBord->setPlainText(gClipText);
                     }
                 },
-                [](const QString& description) {
+                [this](const QString& description) {
                     FrmClBord->TxtClBord->setPlainText(kCannotShow + description);
+                    CmdReplace->setEnabled(false);
                 });
         }
     } else {

@@ -19,6 +19,7 @@ class Node:
         self.name = data["name"]
         self.rect = tuple(data["rect"])
         self.text = data.get("text")
+        self.enabled = data.get("enabled", True)
         self.depth = data["depth"]
 
     def __repr__(self):
@@ -91,7 +92,7 @@ def _dump(pid):
         extents = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) if depth else None
         node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth,
                 "rect": [extents.x, extents.y, extents.width, extents.height] if extents else
-                [0, 0, 0, 0]}
+                [0, 0, 0, 0], "enabled": state.contains(pyatspi.STATE_ENABLED)}
         if node["role"] == "text":
             text = obj.queryText()
             node["text"] = text.getText(0, text.characterCount)

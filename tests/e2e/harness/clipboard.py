@@ -4,6 +4,7 @@ slowly or never), and a reader.
 The owner runs in a process of its own (`python3 -m harness.clipboard`), as another program
 would, and logs each request it serves, so a test can tell whether the program has read it."""
 
+import itertools
 import json
 import os
 import subprocess
@@ -54,23 +55,45 @@ class Clipboard:
         self.folder = folder
         self.offers = []
 
-    def offer(self, text=None, targets=None, delay=0.0, answer=True):
+    def offer(self, text=None, targets=None, delay=0.0, answer=True, refuse=False, incr=0,
+              die_after=None):
         """Another program copies: text, offered as the usual text targets, or the given
-        targets ({name: bytes}). delay makes each answer late; answer=False never answers."""
+        targets ({name: bytes}). delay makes each answer late; answer=False never answers;
+        refuse=True refuses every conversion but TARGETS. incr sends the data in pieces of
+        that many bytes (the INCR protocol); die_after ends the owner after that many pieces."""
         if targets is None:
             targets = {name: text.encode() for name in TEXT_TARGETS}
+        spec = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
+                "delay": delay, "answer": answer, "refuse": refuse, "incr": incr,
+                "die_after": die_after}
+        return self._spawn_owner("serve", spec)
+
+    def storm(self, texts, start_file=None, stop_file=None):
+        """Another program copies each text in turn as fast as it can, answering requests for
+        the text it holds in between; it keeps the last one. With start_file and stop_file it
+        waits for the first file to appear and goes round the texts until the second does."""
+        return self._spawn_owner("storm", {"texts": texts, "start": start_file,
+                                           "stop": stop_file}, ready="storming")
+
+    def manager(self):
+        """A clipboard manager: takes over the text of a program that ends (SAVE_TARGETS) and
+        then owns the clipboard itself."""
+        return self._spawn_owner("manager", {}, ready="managing")
+
+    def _spawn_owner(self, mode, spec, ready="owner"):
         n = len(self.offers) + 1
         log = os.path.join(self.folder, f"offer{n}.log")
         open(log, "w").close()
-        spec = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
-                "delay": delay, "answer": answer}
+        spec_path = os.path.join(self.folder, f"offer{n}.json")  # too long for a command line
+        with open(spec_path, "w") as out:
+            json.dump(spec, out)
         proc = self.desktop.processes.spawn(
-            f"offer{n}", [sys.executable, "-m", "harness.clipboard", log, json.dumps(spec)],
+            f"offer{n}", [sys.executable, "-m", "harness.clipboard", mode, log, spec_path],
             self.desktop.env, cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
         offer = Offer(proc, log)
-        wait.until(lambda: "owner" in offer._lines() or proc.poll() is not None,
+        wait.until(lambda: ready in offer._lines() or proc.poll() is not None,
                    "the offer owns the clipboard")
-        if proc.poll() is not None:
+        if ready not in offer._lines():
             raise RuntimeError("the clipboard owner ended before it owned the clipboard")
         self.offers.append(offer)
         return offer
@@ -89,46 +112,176 @@ class Clipboard:
             stop(offer.proc)
 
 
+class _Owner:
+    """A clipboard owner on a connection of its own."""
+
+    def __init__(self):
+        self.x = display.Display()
+        self.clipboard = self.x.intern_atom("CLIPBOARD")
+        self.targets_atom = self.x.intern_atom("TARGETS")
+        self.incr_atom = self.x.intern_atom("INCR")
+        self.window = self.x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        # The ownership's timestamp comes from a property change, as a real owner takes it.
+        self.window.change_attributes(event_mask=X.PropertyChangeMask)
+
+    def take(self):
+        self.window.change_property(Xatom.WM_NAME, Xatom.STRING, 8, b"offer")
+        while True:
+            e = self.x.next_event()
+            if e.type == X.PropertyNotify and e.window == self.window:
+                break
+        self.window.set_selection_owner(self.clipboard, e.time)
+        return self.x.get_selection_owner(self.clipboard) == self.window
+
+    def notify(self, e, prop):
+        e.requestor.send_event(event.SelectionNotify(
+            time=e.time, requestor=e.requestor, selection=e.selection, target=e.target,
+            property=prop))
+        self.x.flush()
+
+
 def _serve(log_path, spec):
-    x = display.Display()
+    owner = _Owner()
+    x = owner.x
     targets = {x.intern_atom(k): v.encode("latin-1") for k, v in spec["targets"].items()}
-    targets_atom = x.intern_atom("TARGETS")
-    clipboard = x.intern_atom("CLIPBOARD")
-    window = x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
-    # The ownership's timestamp comes from a property change, as a real owner takes it.
-    window.change_attributes(event_mask=X.PropertyChangeMask)
-    window.change_property(Xatom.WM_NAME, Xatom.STRING, 8, b"offer")
-    stamp = x.next_event().time
-    window.set_selection_owner(clipboard, stamp)
     log = open(log_path, "a", buffering=1)
-    if x.get_selection_owner(clipboard) != window:
+    if not owner.take():
         return 1
+    log.write("owner\n")
+    transfers = {}  # (requestor id, property) -> [requestor, target, data left]
+    pieces = 0
+    while True:
+        e = x.next_event()
+        if e.type == X.SelectionClear:
+            log.write("cleared\n")
+            return 0
+        if e.type == X.PropertyNotify and e.state == X.PropertyDelete:
+            transfer = transfers.get((e.window.id, e.atom))
+            if transfer is None:
+                continue
+            requestor, target, left = transfer
+            piece, transfer[2] = left[:spec["incr"]], left[spec["incr"]:]
+            requestor.change_property(e.atom, target, 8, piece)
+            x.flush()
+            if not piece:
+                del transfers[(e.window.id, e.atom)]
+                log.write(f"served {x.get_atom_name(target)}\n")
+                continue
+            pieces += 1
+            if spec["die_after"] is not None and pieces >= spec["die_after"]:
+                log.write("died\n")
+                return 0
+            continue
+        if e.type != X.SelectionRequest:
+            continue
+        prop = e.property or e.target
+        if e.target == owner.targets_atom:
+            e.requestor.change_property(prop, Xatom.ATOM, 32, [owner.targets_atom, *targets])
+        elif e.target in targets and spec["refuse"]:
+            log.write(f"refused {x.get_atom_name(e.target)}\n")
+            prop = X.NONE
+        elif e.target in targets and spec["answer"]:
+            time.sleep(spec["delay"])  # the slow owner's own pace
+            kind = Xatom.STRING if e.target == Xatom.STRING else e.target
+            data = targets[e.target]
+            if spec["incr"]:
+                # The requestor deletes the property to ask for each next piece.
+                e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
+                transfers[(e.requestor.id, prop)] = [e.requestor, kind, data]
+                e.requestor.change_property(prop, owner.incr_atom, 32, [len(data)])
+            else:
+                e.requestor.change_property(prop, kind, 8, data)
+                log.write(f"served {x.get_atom_name(e.target)}\n")
+        elif e.target in targets:
+            log.write(f"ignored {x.get_atom_name(e.target)}\n")
+            continue
+        else:
+            prop = X.NONE
+        owner.notify(e, prop)
+
+
+def _storm(log_path, spec):
+    """Takes the clipboard anew for each text, without waiting for anyone, and answers what
+    arrives in between for the text it then holds."""
+    owner = _Owner()
+    x = owner.x
+    utf8 = x.intern_atom("UTF8_STRING")
+    log = open(log_path, "a", buffering=1)
+    texts = [t.encode() for t in spec["texts"]]
+    held = texts[0]
+    log.write("storming\n")
+    while spec["start"] and not os.path.exists(spec["start"]):
+        time.sleep(0.001)
+    changes = 0
+    for n in itertools.count():
+        if n >= len(texts) and not (spec["stop"] and not os.path.exists(spec["stop"])):
+            break
+        held = texts[n % len(texts)]
+        changes += 1
+        owner.window.set_selection_owner(owner.clipboard, X.CurrentTime)
+        x.flush()
+        while x.pending_events():
+            _answer(owner, x.next_event(), held, utf8, log)
+    x.sync()
+    log.write(f"changes {changes}\n")
     log.write("owner\n")
     while True:
         e = x.next_event()
         if e.type == X.SelectionClear:
             log.write("cleared\n")
             return 0
-        if e.type != X.SelectionRequest:
-            continue
-        prop = e.property or e.target
-        if e.target == targets_atom:
-            e.requestor.change_property(prop, Xatom.ATOM, 32, [targets_atom, *targets])
-        elif e.target in targets and spec["answer"]:
-            time.sleep(spec["delay"])  # the slow owner's own pace
-            kind = Xatom.STRING if e.target == Xatom.STRING else e.target
-            e.requestor.change_property(prop, kind, 8, targets[e.target])
-            log.write(f"served {x.get_atom_name(e.target)}\n")
-        elif e.target in targets:
-            log.write(f"ignored {x.get_atom_name(e.target)}\n")
-            continue
-        else:
-            prop = X.NONE
-        e.requestor.send_event(event.SelectionNotify(
-            time=e.time, requestor=e.requestor, selection=e.selection, target=e.target,
-            property=prop))
-        x.flush()
+        _answer(owner, e, held, utf8, log)
+
+
+def _manage(log_path, spec):
+    """Owns CLIPBOARD_MANAGER; at a SAVE_TARGETS request copies the clipboard's UTF-8 text,
+    takes the clipboard, and answers the request."""
+    owner = _Owner()
+    x = owner.x
+    utf8 = x.intern_atom("UTF8_STRING")
+    manager = x.intern_atom("CLIPBOARD_MANAGER")
+    save = x.intern_atom("SAVE_TARGETS")
+    saved = x.intern_atom("_SAVED")
+    log = open(log_path, "a", buffering=1)
+    owner.window.set_selection_owner(manager, X.CurrentTime)
+    x.sync()
+    log.write("managing\n")
+    text = None
+    while True:
+        e = x.next_event()
+        if e.type == X.SelectionRequest and e.selection == manager and e.target == save:
+            owner.window.convert_selection(owner.clipboard, utf8, saved, e.time)
+            x.flush()
+            while True:
+                reply = x.next_event()
+                if reply.type == X.SelectionNotify:
+                    break
+            if reply.property != X.NONE:
+                text = owner.window.get_full_property(saved, X.AnyPropertyType).value
+                log.write(f"saved {text.decode(errors='replace')}\n")
+                owner.window.set_selection_owner(owner.clipboard, X.CurrentTime)
+            owner.notify(e, e.property)
+        elif e.type == X.SelectionRequest and e.selection == owner.clipboard:
+            _answer(owner, e, text, utf8, log)
+        elif e.type == X.SelectionRequest:
+            owner.notify(e, X.NONE)
+
+
+def _answer(owner, e, text, utf8, log):
+    if e.type != X.SelectionRequest:
+        return
+    prop = e.property or e.target
+    if e.target == owner.targets_atom:
+        e.requestor.change_property(prop, Xatom.ATOM, 32, [owner.targets_atom, utf8])
+    elif e.target == utf8:
+        e.requestor.change_property(prop, utf8, 8, text)
+        log.write("served UTF8_STRING\n")
+    else:
+        prop = X.NONE
+    owner.notify(e, prop)
 
 
 if __name__ == "__main__":
-    sys.exit(_serve(sys.argv[1], json.loads(sys.argv[2])))
+    mode = {"serve": _serve, "storm": _storm, "manager": _manage}[sys.argv[1]]
+    with open(sys.argv[3]) as spec_file:
+        sys.exit(mode(sys.argv[2], json.load(spec_file)))

@@ -61,6 +61,20 @@ class Program:
         shutil.copy2(binary, self.exe)
         self.settings = Settings(os.path.join(folder, "yurane.ini"))
 
+    def clipboard_holders(self):
+        """The pids of this copy's clipboard holders, left behind to offer its text after it
+        ended."""
+        pids = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    argv = cmdline.read().split(b"\0")
+            except OSError:
+                continue
+            if argv[:2] == [self.exe.encode(), b"--hold-clipboard"]:
+                pids.append(int(pid))
+        return pids
+
     def start(self):
         env = {**self.desktop.env, **A11Y_ENV, "QT_QPA_PLATFORM": "xcb",
                "XDG_RUNTIME_DIR": self.runtime}

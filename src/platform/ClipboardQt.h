@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ClipboardSystem.h"
+
+namespace yurane::platform {
+
+// The clipboard through Qt alone, for window systems without their own reader (and for the
+// X11 one while the program itself owns the clipboard).
+class QtClipboardSystem final : public ClipboardSystem {
+    Q_OBJECT
+public:
+    QtClipboardSystem();
+
+    uint64_t ChangeCount() const override { return changes_; }
+    Offer OffersText() override;
+    std::optional<QString> ReadText() override;
+
+private:
+    uint64_t changes_ = 0;
+};
+
+// Whether the clipboard's formats include plain text; a bare list of files does not count.
+bool QtClipboardOffersText();
+// The text Qt has; an empty text where there is none.
+QString QtClipboardText();
+
+} // namespace yurane::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace yurane::platform {
+
+// What the owner of the clipboard says it holds, learnt without a transfer of the data.
+enum class Offer { NoText, Text, Unanswered };
+
+// The window-system side of the clipboard: how its plain text is read and how its changes are
+// learnt. Each window-system folder gives one; writes go through Qt everywhere.
+class ClipboardSystem : public QObject {
+    Q_OBJECT
+public:
+    // Counts the changes seen so far; what was read for one count holds until it moves on.
+    virtual uint64_t ChangeCount() const = 0;
+    virtual Offer OffersText() = 0;
+    // The plain text; empty when none is present; nothing when the owner did not deliver it
+    // whole and valid.
+    virtual std::optional<QString> ReadText() = 0;
+
+signals:
+    // Changes that come faster than they are handled may come as one.
+    void Changed();
+};
+
+// The clipboard of the window system the program runs on.
+std::unique_ptr<ClipboardSystem> CreateClipboardSystem();
+
+} // namespace yurane::platform

@@ -1,0 +1,12 @@
+#include "platform/ClipboardKeeper.h"
+
+namespace yurane::platform {
+
+// Other window systems keep the clipboard without its owner, or hand it over themselves.
+void KeepClipboardAfterExit() {}
+
+std::optional<int> RunClipboardHolder(int&, char**) {
+    return std::nullopt;
+}
+
+} // namespace yurane::platform

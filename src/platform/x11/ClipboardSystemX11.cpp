@@ -1,0 +1,422 @@
+#include "core/TextReceiver.h"
+#include "platform/ClipboardQt.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace yurane::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An owner silent this long is given up; one that is still sending (INCR) keeps its time.
+constexpr auto kPatience = std::chrono::seconds(1);
+
+template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> XcbReply<T> owned(T* reply) {
+    return {reply, &std::free};
+}
+
+enum class Outcome { Delivered, Refused, Unanswered };
+
+// The atoms the reader uses, in the order of `kAtomNames`.
+enum Atom : std::size_t {
+    Clipboard,
+    Targets,
+    Incr,
+    Utf8String,
+    TextPlainUtf8,
+    Transfer,
+    Stamp,
+    AtomCount
+};
+constexpr std::array<const char*, AtomCount> kAtomNames = {
+    "CLIPBOARD",        "TARGETS",      "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
+    "_YURANE_TRANSFER", "_YURANE_STAMP"};
+
+// The CLIPBOARD selection read on a connection of the reader's own, so that it can wait for an
+// owner with a deadline of its own; Qt's reader waits 5 s and cannot tell a failure from an
+// empty text. Change notices come from XFixes and cost the owner nothing.
+class X11ClipboardSystem final : public ClipboardSystem {
+public:
+    X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen);
+    ~X11ClipboardSystem() override;
+
+    uint64_t ChangeCount() const override { return changes_; }
+    Offer OffersText() override;
+    std::optional<QString> ReadText() override;
+
+    bool Ready() const { return xfixesEvent_ != 0; }
+
+private:
+    // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
+    // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
+    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
+    using Wanted = std::function<bool(const xcb_generic_event_t&)>;
+
+    void internAtoms();
+    void watchChanges();
+    bool ownedByThisProgram() const;
+
+    // The plain-text target to ask for, or none.
+    xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
+    // The target list for the present content, asked once per change.
+    Outcome targets(std::vector<xcb_atom_t>& list);
+    Outcome convert(xcb_atom_t target, const Receive& receive);
+    Outcome receiveIncrementally(const Receive& receive);
+    XcbReply<xcb_get_property_reply_t> takeProperty();
+    std::optional<xcb_timestamp_t> serverTime();
+    XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted);
+
+    void readEvents();
+    void handle(const xcb_generic_event_t& event);
+    void announceChange();
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    std::array<xcb_atom_t, AtomCount> atoms_{};
+    uint8_t xfixesEvent_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    uint64_t changes_ = 0;
+    bool announcing_ = false;
+    // TARGETS of the content counted by targetsChange_.
+    uint64_t targetsChange_ = ~uint64_t{0};
+    Outcome targetsOutcome_ = Outcome::Unanswered;
+    std::vector<xcb_atom_t> targets_;
+};
+
+X11ClipboardSystem::X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen)
+    : connection_(connection), window_(xcb_generate_id(connection)) {
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, screen.root_visual, XCB_CW_EVENT_MASK, &events);
+    internAtoms();
+    watchChanges();
+}
+
+X11ClipboardSystem::~X11ClipboardSystem() {
+    delete notifier_;
+    xcb_disconnect(connection_);
+}
+
+void X11ClipboardSystem::internAtoms() {
+    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
+    for (std::size_t i = 0; i < AtomCount; ++i) {
+        cookies[i] = xcb_intern_atom(
+            connection_, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    }
+    for (std::size_t i = 0; i < AtomCount; ++i) {
+        if (auto reply = owned(xcb_intern_atom_reply(connection_, cookies[i], nullptr))) {
+            atoms_[i] = reply->atom;
+        }
+    }
+}
+
+void X11ClipboardSystem::watchChanges() {
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (xfixes == nullptr || !xfixes->present) {
+        return;
+    }
+    owned(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 1, 0),
+                                         nullptr));
+    xcb_xfixes_select_selection_input(connection_, window_, atoms_[Clipboard],
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection_);
+    xfixesEvent_ = xfixes->first_event;
+    notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+    connect(notifier_, &QSocketNotifier::activated, this, &X11ClipboardSystem::readEvents);
+}
+
+// Qt serves the program's own text; asking it through the X server would wait for ourselves.
+bool X11ClipboardSystem::ownedByThisProgram() const {
+    return QGuiApplication::clipboard()->ownsClipboard();
+}
+
+Offer X11ClipboardSystem::OffersText() {
+    if (ownedByThisProgram()) {
+        return QtClipboardOffersText() ? Offer::Text : Offer::NoText;
+    }
+    std::vector<xcb_atom_t> list;
+    switch (targets(list)) {
+    case Outcome::Unanswered:
+        return Offer::Unanswered;
+    case Outcome::Refused:
+        return Offer::NoText;
+    case Outcome::Delivered:
+        break;
+    }
+    return plainTarget(list) != XCB_ATOM_NONE ? Offer::Text : Offer::NoText;
+}
+
+// UTF-8 first; Latin-1 (STRING) only from an owner that offers no UTF-8.
+xcb_atom_t X11ClipboardSystem::plainTarget(const std::vector<xcb_atom_t>& list) const {
+    const std::array<xcb_atom_t, 3> preferred = {atoms_[Utf8String], atoms_[TextPlainUtf8],
+                                                 XCB_ATOM_STRING};
+    for (const xcb_atom_t target : preferred) {
+        if (std::find(list.begin(), list.end(), target) != list.end()) {
+            return target;
+        }
+    }
+    return XCB_ATOM_NONE;
+}
+
+std::optional<QString> X11ClipboardSystem::ReadText() {
+    if (ownedByThisProgram()) {
+        return QtClipboardText();
+    }
+    std::vector<xcb_atom_t> list;
+    if (targets(list) == Outcome::Unanswered) {
+        return std::nullopt;
+    }
+    const xcb_atom_t target = plainTarget(list);
+    if (target == XCB_ATOM_NONE) {
+        return QString();
+    }
+    std::optional<TextReceiver> receiver;
+    qsizetype announced = 0;
+    bool unknownType = false;
+    const Outcome outcome =
+        convert(target, [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
+            if (type == atoms_[Incr]) {
+                announced = size;
+                return;
+            }
+            if (!receiver) {
+                if (type == atoms_[Utf8String] || type == atoms_[TextPlainUtf8]) {
+                    receiver.emplace(TextReceiver::Encoding::Utf8);
+                } else if (type == XCB_ATOM_STRING) {
+                    receiver.emplace(TextReceiver::Encoding::Latin1);
+                } else {
+                    unknownType = true;
+                    return;
+                }
+                receiver->Reserve(announced);
+            }
+            receiver->Append(bytes);
+        });
+    if (outcome != Outcome::Delivered || unknownType) {
+        return std::nullopt;
+    }
+    return receiver ? receiver->Finish() : QString();
+}
+
+Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
+    if (targetsChange_ != changes_) {
+        targets_.clear();
+        const uint64_t change = changes_;
+        targetsOutcome_ =
+            convert(atoms_[Targets], [this](xcb_atom_t type, QByteArrayView bytes, qsizetype) {
+                if (type == XCB_ATOM_ATOM) {
+                    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
+                    targets_.insert(targets_.end(), atoms,
+                                    atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
+                }
+            });
+        targetsChange_ = change;
+    }
+    list = targets_;
+    return targetsOutcome_;
+}
+
+Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
+    // A timestamp of our own tells this request's answer from a late answer to an earlier one.
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    if (!time) {
+        return Outcome::Unanswered;
+    }
+    xcb_delete_property(connection_, window_, atoms_[Transfer]);
+    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, atoms_[Transfer], *time);
+    xcb_flush(connection_);
+    const auto notify = waitFor([&](const xcb_generic_event_t& event) {
+        if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+            return false;
+        }
+        const auto& selection = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+        return selection.requestor == window_ && selection.selection == atoms_[Clipboard] &&
+               selection.target == target &&
+               (selection.time == *time || selection.time == XCB_CURRENT_TIME);
+    });
+    if (!notify) {
+        return Outcome::Unanswered;
+    }
+    if (reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get())->property ==
+        XCB_ATOM_NONE) {
+        return Outcome::Refused;
+    }
+    const auto property = takeProperty();
+    if (!property || property->type == XCB_ATOM_NONE) {
+        return Outcome::Refused;
+    }
+    if (property->type == atoms_[Incr]) {
+        if (xcb_get_property_value_length(property.get()) >= 4) {
+            uint32_t size = 0;
+            std::memcpy(&size, xcb_get_property_value(property.get()), sizeof size);
+            receive(atoms_[Incr], {}, size);
+        }
+        return receiveIncrementally(receive);
+    }
+    receive(property->type,
+            QByteArrayView(static_cast<const char*>(xcb_get_property_value(property.get())),
+                           xcb_get_property_value_length(property.get())),
+            0);
+    return Outcome::Delivered;
+}
+
+// Each piece is offered by the owner as a new value of the property, which we delete to ask for
+// the next; an empty piece ends the text.
+Outcome X11ClipboardSystem::receiveIncrementally(const Receive& receive) {
+    for (;;) {
+        const auto newValue = waitFor([this](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+                return false;
+            }
+            const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            return property.window == window_ && property.atom == atoms_[Transfer] &&
+                   property.state == XCB_PROPERTY_NEW_VALUE;
+        });
+        if (!newValue) {
+            return Outcome::Unanswered;
+        }
+        const auto piece = takeProperty();
+        if (!piece) {
+            return Outcome::Unanswered;
+        }
+        const int length = xcb_get_property_value_length(piece.get());
+        if (length == 0) {
+            return Outcome::Delivered;
+        }
+        receive(
+            piece->type,
+            QByteArrayView(static_cast<const char*>(xcb_get_property_value(piece.get())), length),
+            0);
+    }
+}
+
+XcbReply<xcb_get_property_reply_t> X11ClipboardSystem::takeProperty() {
+    const auto cookie = xcb_get_property(connection_, 1, window_, atoms_[Transfer],
+                                         XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
+    return owned(xcb_get_property_reply(connection_, cookie, nullptr));
+}
+
+// The server's time, from the notice of an empty append to a property of our window.
+std::optional<xcb_timestamp_t> X11ClipboardSystem::serverTime() {
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_[Stamp], XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection_);
+    const auto notice = waitFor([this](const xcb_generic_event_t& event) {
+        return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+               reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == atoms_[Stamp];
+    });
+    if (!notice) {
+        return std::nullopt;
+    }
+    return reinterpret_cast<const xcb_property_notify_event_t*>(notice.get())->time;
+}
+
+// Blocks the program for at most kPatience after the last event this transfer wanted; the
+// events of this connection that arrive meanwhile are handled as usual. A change of the
+// clipboard meanwhile ends the wait: what was asked for is gone, and in a storm of changes an
+// owner busy changing would otherwise hold the program for its full patience at each one.
+XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) {
+    const auto deadline = Clock::now() + kPatience;
+    const uint64_t change = changes_;
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+            auto event = owned(raw);
+            if (wanted(*event)) {
+                return event;
+            }
+            handle(*event);
+            if (changes_ != change) {
+                return owned<xcb_generic_event_t>(nullptr);
+            }
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (xcb_connection_has_error(connection_) != 0 || left <= 0) {
+            return owned<xcb_generic_event_t>(nullptr);
+        }
+        pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&socket, 1, static_cast<int>(left));
+    }
+}
+
+void X11ClipboardSystem::readEvents() {
+    while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
+        handle(*owned(raw));
+    }
+}
+
+void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
+    if (xfixesEvent_ != 0 &&
+        (event.response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        ++changes_;
+        announceChange();
+    }
+}
+
+// Announced from the event loop, once for all the changes seen until then: a storm of changes
+// is handled as its latest, and a change seen in the middle of a read does not re-enter it.
+void X11ClipboardSystem::announceChange() {
+    if (announcing_) {
+        return;
+    }
+    announcing_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            announcing_ = false;
+            emit Changed();
+        },
+        Qt::QueuedConnection);
+}
+
+std::unique_ptr<ClipboardSystem> connectToX11() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return nullptr;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    auto system = std::make_unique<X11ClipboardSystem>(connection, *screens.data);
+    if (!system->Ready()) {
+        return nullptr;
+    }
+    return system;
+}
+
+} // namespace
+
+// On another platform (the tests' offscreen one) Qt's clipboard is the only one there is.
+std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
+    if (auto system = connectToX11()) {
+        return system;
+    }
+    return std::make_unique<QtClipboardSystem>();
+}
+
+} // namespace yurane::platform

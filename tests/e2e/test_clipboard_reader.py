@@ -1,0 +1,110 @@
+"""The program reads another program's clipboard itself: an owner that answers late is waited
+for, one that never answers or breaks off is given up within a second and the failure shown,
+an empty text is a text, and a text that cannot be read exactly is never replaced."""
+
+import time
+
+import pytest
+
+from harness import wait
+
+CANNOT_READ = "<<表示できません>>　・クリップボードからテキストを取得できませんでした。"
+LONG = "かなabc" * 20000  # 160 kB in UTF-8: several INCR pieces
+
+
+def button_enabled(app, dialog, caption):
+    return app.controls.find(dialog, app.pid, "push button", caption).enabled
+
+
+def viewer_text(app, viewer):
+    return next(n.text for n in app.controls.in_window(viewer, app.pid) if n.role == "text")
+
+
+@pytest.fixture
+def watched(program, settings, clipboard):
+    """Watching on, the dialog open and the viewer shown on a text the program has read."""
+    settings.write("[Position]", "MainTop=750", "MainLeft=13500", "ClipTop=300",
+                   "ClipLeft=300")
+    app = program.start()
+    app.icon()
+    clipboard.offer("before")
+    dialog = app.open_replace_dialog()
+    app.press(dialog, "表示")
+    viewer = app.form("FrmClBord")
+    wait.until(lambda: viewer_text(app, viewer) == "before", "the viewer shows the text")
+    return app, dialog, viewer
+
+
+OWNERS = {
+    # name: (the owner, what the viewer then shows; None: the text it offered)
+    "late": (dict(text="late text", delay=0.5), None),
+    "empty": (dict(text=""), None),
+    "incr": (dict(text=LONG, incr=4096), None),
+    "never answers": (dict(text="never", answer=False), CANNOT_READ),
+    "refuses": (dict(text="refused", refuse=True), CANNOT_READ),
+    "dies during incr": (dict(text=LONG, incr=4096, die_after=3), CANNOT_READ),
+    # Read as U+FFFD it could not be written back as it was.
+    "invalid utf-8": (dict(targets={"UTF8_STRING": b"ab\xffcd", "STRING": b"ab\xffcd"}),
+                      CANNOT_READ),
+}
+
+
+@pytest.mark.parametrize("name", OWNERS)
+def test_owner(watched, clipboard, name):
+    app, dialog, viewer = watched
+    kwargs, shown = OWNERS[name]
+    offer = clipboard.offer(**kwargs)
+    started = time.monotonic()  # the owner's start-up on a busy machine is not the program's
+    want = kwargs.get("text") if shown is None else shown
+    wait.until(lambda: viewer_text(app, viewer) == want, f"the viewer shows «{want[:40]}»")
+    took = time.monotonic() - started
+    print(f"{name}: shown after {took:.2f} s")
+    readable = shown is None
+    assert button_enabled(app, dialog, "置換") == readable
+    if not readable:
+        # Given up within its second (and the margin of a busy machine), not Qt's 5 s.
+        assert took < 4, f"the failure took {took:.1f} s to show"
+        assert offer.owns_clipboard() or name == "dies during incr"
+        return
+    app.replace(dialog, "a", "@")
+    clipboard.holds(kwargs["text"].replace("a", "@"))
+
+
+def test_file_list_is_no_text(watched, clipboard):
+    app, dialog, viewer = watched
+    offer = clipboard.offer(targets={"text/uri-list": b"file:///tmp/a.txt\r\n"})
+    wait.until(lambda: not button_enabled(app, dialog, "置換"), "\"置換\" is disabled")
+    assert offer.unread()
+    assert viewer_text(app, viewer) == "before"
+
+
+def test_each_change_is_read_once(program, clipboard):
+    # The dialog never opened: the change loads it, its load reads, then the notification.
+    app = program.start()
+    app.icon()
+    for text in ("first", "second"):
+        offer = clipboard.offer(text)
+        wait.until(offer.pasted, f"«{text}» is read")
+        app.settle()
+        wait.holds(lambda: offer.pastes() == 1, f"«{text}» is read once", 1)
+
+
+def test_storm_ends_on_the_last_change(watched, clipboard, desktop):
+    app, dialog, viewer = watched
+    texts = [f"storm {i}" for i in range(100000)] + ["the last"]
+    storm = clipboard.storm(texts)
+    icon = app.icon()
+    pings = []
+    began = time.monotonic()
+    while "owner" not in storm._lines():
+        started = time.monotonic()
+        desktop.ping(icon)
+        pings.append(time.monotonic() - started)
+    started = time.monotonic()
+    print(f"storm: {len(texts)} changes in {started - began:.1f} s; {len(pings)} pings, "
+          f"the longest {max(pings, default=0) * 1000:.0f} ms")
+    wait.until(lambda: viewer_text(app, viewer) == "the last", "the viewer shows the last text")
+    print(f"storm: the last text shown {time.monotonic() - started:.2f} s after the storm")
+    assert button_enabled(app, dialog, "置換")
+    app.replace(dialog, "last", "end")
+    clipboard.holds("the end")
