@@ -70,7 +70,8 @@ static_assert(2 * laneUnits == blockUnits);
 YURANE_LANES_INLINE UnitLanes equalLanes(const char16_t* at, char16_t unit) {
     UnitLanes lanes;
     std::memcpy(&lanes, at, sizeof lanes);
-    return UnitLanes(lanes == UnitLanes{} + unit);
+    // Widened before the splat: clang 14 crashes on a char16_t operand of vector arithmetic.
+    return UnitLanes(lanes == UnitLanes{} + uint16_t(unit));
 }
 
 YURANE_LANES_INLINE UnitLanes probeLanes(const char16_t* at, const Probe& probe) {
