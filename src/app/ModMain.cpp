@@ -6,6 +6,9 @@
 #include "platform/App.h"
 #include "platform/MsgBox.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace yurane {
 
 using namespace platform;
@@ -32,7 +35,10 @@ QString Get_Ini(const QString& section, const QString& key) {
 }
 
 void Set_Ini(const QString& section, const QString& key, const QString& value) {
-    iniWrite(gIniPath.toString(), section, key, value);
+    // The user's configuration folder may not exist yet.
+    const QString path = gIniPath.toString();
+    QDir().mkpath(QFileInfo(path).path());
+    iniWrite(path, section, key, value);
 }
 
 } // namespace yurane

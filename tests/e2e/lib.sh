@@ -285,14 +285,16 @@ desktop_screen_size() {
 # ---------------------------------------------------------------------------------------------
 # The program
 
-# app_prepare: a fresh scratch directory with a copy of the program (it keeps its settings
-# beside its real path, so a symlink would not do) and a fresh private runtime directory,
-# which holds the single-instance lock.
+# app_prepare: a fresh scratch directory with a copy of the program (a settings file beside its
+# real path would make it a portable copy, so a symlink would not do), a configuration folder of
+# its own, which holds the settings file, and a fresh private runtime directory, which holds the
+# single-instance lock.
 app_prepare() {
     [ -x "${YURANE_BIN:-}" ] || fatal "YURANE_BIN is not an executable: ${YURANE_BIN:-unset}"
     E2E_APP_RUNS=$((E2E_APP_RUNS + 1))
     APP_DIR="$E2E_TMP/app$E2E_APP_RUNS"
-    APP_INI="$APP_DIR/yurane.ini"
+    APP_CONFIG="$APP_DIR/config"
+    APP_INI="$APP_CONFIG/yurane/yurane.ini"
     APP_RUNTIME="$E2E_TMP/runtime$E2E_APP_RUNS"
     mkdir -p "$APP_DIR"
     mkdir -m 0700 "$APP_RUNTIME"
@@ -301,6 +303,7 @@ app_prepare() {
 
 # app_write_ini LINE...: the settings file, one argument a line, with CR LF line ends.
 app_write_ini() {
+    mkdir -p "${APP_INI%/*}"
     printf '%s\r\n' "$@" >"$APP_INI"
 }
 
@@ -320,7 +323,8 @@ app_start() {
     [ ! -e "$E2E_TMP/logs/$log.log" ] || log="$log-$SECONDS-$RANDOM"
     spawn "$log" env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS \
         -u QT_AUTO_SCREEN_SCALE_FACTOR -u QT_ENABLE_HIGHDPI_SCALING \
-        QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$APP_RUNTIME" "$APP_DIR/yurane"
+        QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$APP_RUNTIME" XDG_CONFIG_HOME="$APP_CONFIG" \
+        "$APP_DIR/yurane"
     APP_PID=$SPAWNED_PID
 }
 
