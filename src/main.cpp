@@ -1,16 +1,23 @@
 #include "app/ModMain.h"
+#include "app/iconwin/FrmMain.h"
 #include "platform/Form.h"
+#include "platform/Process.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    using namespace yurane;
+    if (const std::optional<int> status = platform::PrepareStart(argc, argv)) {
+        return *status; // --help, --version, a wrong argument or no display
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yurane"));
     // The program ends when its last form is unloaded, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    yurane::Main();
-    if (yurane::platform::FormSlot::LoadedCount() == 0) {
+    Main();
+    if (platform::FormSlot::LoadedCount() == 0) {
         return 0; // refused: another instance runs
     }
+    platform::EndOnSystemRequest([] { FrmMain->mnuEnd_Click(); });
     return QApplication::exec();
 }
