@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -56,6 +57,23 @@ std::optional<int> answerCommandLine(int argc, char* argv[]) {
     return std::nullopt;
 }
 
+// Without a runtime directory (a root shell, su) Qt warns and picks a folder itself; the process
+// gets a folder of the user's own instead, unless it is not private. It holds the instance lock.
+void provideRuntimeDir() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const QByteArray temp = qEnvironmentVariableIsEmpty("TMPDIR") ? "/tmp" : qgetenv("TMPDIR");
+    const QByteArray folder =
+        temp + "/yurane-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
+    ::mkdir(folder.constData(), 0700);
+    struct stat status = {};
+    if (::lstat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::getuid() && (status.st_mode & 077) == 0) {
+        qputenv("XDG_RUNTIME_DIR", folder);
+    }
+}
+
 // The self-pipe: a signal handler may only write a byte, the event loop reads it. Set once the
 // program is ending, so that a further signal kills the process.
 volatile std::sig_atomic_t ending = 0;
@@ -97,6 +115,7 @@ std::optional<int> PrepareStart(int argc, char* argv[]) {
     if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
         return answered;
     }
+    provideRuntimeDir();
     if (const QString problem = PrepareWindowSystem(); !problem.isEmpty()) {
         print(stderr, AppTitle() + QStringLiteral(": ") + problem + u'\n');
         return 1;
