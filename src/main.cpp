@@ -1,5 +1,4 @@
 #include "app/ModMain.h"
-#include "app/iconwin/FrmMain.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
 
@@ -18,6 +17,6 @@ int main(int argc, char* argv[]) {
     if (platform::FormSlot::LoadedCount() == 0) {
         return 0; // refused: another instance runs
     }
-    platform::EndOnSystemRequest([] { FrmMain->mnuEnd_Click(); });
+    platform::EndOnSystemRequest(End_BySystem);
     return QApplication::exec();
 }

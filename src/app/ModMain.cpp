@@ -1,5 +1,6 @@
 #include "app/ModMain.h"
 
+#include "app/dialogs/FrmOpt.h"
 #include "app/iconwin/FrmMain.h"
 #include "core/AppInfo.h"
 #include "core/IniFile.h"
@@ -28,6 +29,11 @@ void Main() {
         return;
     }
     FrmMain.Get();
+}
+
+void End_BySystem() {
+    Unload(FrmOpt);
+    FrmMain->mnuEnd_Click();
 }
 
 QString Get_Ini(const QString& section, const QString& key) {

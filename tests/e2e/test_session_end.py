@@ -33,6 +33,16 @@ def test_signal_saves_positions_and_exits_0(icon_at_300_200, settings, signum):
     assert all(settings.value("Position", key) is not None for key in POSITION_KEYS)
 
 
+def test_signal_while_the_options_dialog_is_open(icon_at_300_200, settings):
+    # The quit command never meets the modal options dialog open; a signal may.
+    app = icon_at_300_200
+    app.menu_choose("s")
+    app.form("FrmOpt")
+    app.proc.send_signal(signal.SIGTERM)
+    assert app.exit_status() == 0
+    assert all(settings.value("Position", key) is not None for key in POSITION_KEYS)
+
+
 def test_second_signal_kills_at_once(icon_at_300_200, settings):
     app = icon_at_300_200
     before = settings.raw()
