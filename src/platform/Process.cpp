@@ -78,6 +78,7 @@ void provideRuntimeDir() {
 // program is ending, so that a further signal kills the process.
 volatile std::sig_atomic_t ending = 0;
 int wakeFd = -1;
+bool endStarted = false; // on the event loop's thread: the requests may come nested
 
 void onSignal(int signal) {
     if (ending != 0) {
@@ -126,7 +127,8 @@ std::optional<int> PrepareStart(int argc, char* argv[]) {
 void EndOnSystemRequest(std::function<void()> end) {
     auto endOnce = [end = std::move(end)] {
         ending = 1;
-        if (!App.Ending()) {
+        if (!endStarted && !App.Ending()) {
+            endStarted = true;
             end();
         }
     };
