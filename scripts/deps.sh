@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   fonts-noto-cjk fonts-ipafont-gothic
-  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream weston qt6-wayland
 )
 
 missing=()

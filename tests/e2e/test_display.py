@@ -27,17 +27,19 @@ def test_no_display_one_line_and_status_1(yurane_bin, tmp_path, display, stderr)
     assert (done.returncode, done.stderr) == (1, stderr)
 
 
-def test_wayland_session_runs_on_x11(program):
-    app = program.start(env={"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": "wayland-0",
+def test_wayland_session_runs_on_x11(program, wayland):
+    # Qt alone would prefer the Wayland compositor here.
+    app = program.start(env={"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": wayland,
                              "XDG_SESSION_TYPE": "wayland"})
     app.icon()
     assert app.quit() == 0
 
 
-def test_the_users_platform_is_kept(program):
-    # Without the user's choice and without DISPLAY the program would refuse to start.
-    app = program.start(env={"QT_QPA_PLATFORM": "offscreen", "DISPLAY": None})
-    wait.holds(app.running, "the program runs offscreen", 1.0)
+def test_the_users_platform_is_kept(program, wayland):
+    app = program.start(env={"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": wayland,
+                             "XDG_SESSION_TYPE": "wayland"})
+    wait.holds(lambda: app.running() and not app.windows(),
+               "the program runs, on Wayland, with no window on the X server", 2.0)
     app.kill()
 
 
