@@ -19,6 +19,11 @@ inline QString gClipCheck; // "1" watch the clipboard, "0" do not
 inline uint8_t gReplacing = 0;
 inline QVariant gIniPath; // holds nothing until the icon window builds it
 
+// The clipboard is watched: every change by any program brings the replace dialog up to date.
+inline bool Watching() {
+    return gClipCheck == QStringLiteral("1");
+}
+
 // The process's start: refuses a second instance, else loads the icon window.
 void Main();
 

@@ -1,5 +1,7 @@
 #include "core/ReplaceEngine.h"
 
+#include "core/NumberText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,18 +11,6 @@ namespace yurane {
 namespace {
 
 constexpr int32_t noLimit = -1;
-
-double roundHalfToEven(double value) {
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        return 2.0 * std::round(value / 2.0);
-    return std::round(value);
-}
-
-int32_t clampToInt32(double value) {
-    constexpr double lowest = std::numeric_limits<int32_t>::min();
-    constexpr double highest = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(value, lowest, highest));
-}
 
 // Finds a string by its first and last units. Blocks without both are skipped by a loop that
 // compilers vectorise; the next few positions are tried one by one first, as dense texts have their
@@ -119,7 +109,7 @@ int32_t replaceLimitFromCount(const QVariant& count) {
     const double value = count.toDouble(&numeric);
     if (!numeric || std::isnan(value))
         return noLimit;
-    const int32_t limit = clampToInt32(roundHalfToEven(value));
+    const int32_t limit = roundHalfEven(value);
     return limit == 0 ? noLimit : limit;
 }
 

@@ -1,5 +1,5 @@
-"""What `cmake --install` puts in place, and an installed copy run by a user: its settings go
-to the user's configuration folder and come back at the next start."""
+"""What `cmake --install` puts in place, and where a copy keeps its settings: an installed one in
+the user's configuration folder, a portable one (a yurane.ini beside it) there."""
 
 import gzip
 import os
@@ -63,3 +63,12 @@ def test_installed_copy_keeps_the_users_settings(prefix, desktop, controls, mous
     app = program.start(env=user_env)
     app.icon_settled_at((100, 150))
     assert app.quit() == 0
+
+
+def test_portable_copy_keeps_its_settings_beside_it(program):
+    program.portable_settings.write("[Options]", "ClipCheck=1")
+    app = program.start()
+    app.icon()
+    assert app.quit() == 0
+    assert program.portable_settings.value("Position", "MainTop") is not None
+    assert not program.settings.exists(), "the user's folder is left alone"

@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                        return std::function<void()>(
                            [form] { form->resize(form->width() + 10, form->height() + 10); });
                    }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 } // namespace
 } // namespace yurane::testing

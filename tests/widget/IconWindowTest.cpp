@@ -16,11 +16,6 @@ using namespace platform;
 
 using IconWindowTest = ProgramFixture;
 
-QRect twipsRect(float left, float top, float width, float height) {
-    return {Screen.ToPixelsX(left), Screen.ToPixelsY(top), Screen.ToPixelsX(width),
-            Screen.ToPixelsY(height)};
-}
-
 void sendMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button) {
     QMouseEvent event(type, QPointF(8, 8), widget->mapToGlobal(QPointF(8, 8)), button, button,
                       Qt::NoModifier);
@@ -55,17 +50,11 @@ TEST_F(IconWindowTest, IsAWhiteFramelessIconWithTheHiddenHistoryLists) {
     EXPECT_TRUE(form.autoFillBackground());
     EXPECT_FALSE(form.Icon().isNull());
 
-    EXPECT_EQ(form.ImgForm->geometry(), twipsRect(0, 0, 480, 480));
     EXPECT_EQ(form.ImgForm->pixmap().size(), QSize(32, 32));
     EXPECT_TRUE(form.ImgForm->hasScaledContents());
-    EXPECT_EQ(form.ImgForm->toolTip(), QStringLiteral("ゆらね　～ｸﾘｯﾌﾟﾎﾞｰﾄﾞ文字列置換～"));
 
     EXPECT_FALSE(form.CboSource->isVisible());
     EXPECT_FALSE(form.CboReplace->isVisible());
-    EXPECT_EQ(form.CboSource->currentText(), QStringLiteral("Combo1"));
-    EXPECT_EQ(form.CboReplace->currentText(), QStringLiteral("Combo2"));
-    EXPECT_EQ(form.CboSource->geometry(), twipsRect(120, 1080, 735, 300));
-    EXPECT_EQ(form.CboReplace->geometry(), twipsRect(1320, 1080, 735, 300));
 }
 
 struct WatchingCase {
@@ -101,7 +90,7 @@ TEST_P(WatchingSettingTest, LoadTakesAnythingButZeroOrOneAsOnAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, WatchingSettingTest, ::testing::ValuesIn(kWatchingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 struct PressCase {
     const char* name;
@@ -148,8 +137,7 @@ TEST_P(IconPressTest, RightButtonOpensTheMenuOtherButtonsDragAndSnapBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, IconPressTest, ::testing::ValuesIn(kPressCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, IconPressTest, ::testing::ValuesIn(kPressCases), CaseName);
 
 TEST_F(IconWindowTest, DoubleClickOpensTheReplaceDialogAndTheIconStaysPut) {
     Start();

@@ -20,11 +20,6 @@ namespace {
 
 using namespace platform;
 
-QRect twipsRect(float left, float top, float width, float height) {
-    return {Screen.ToPixelsX(left), Screen.ToPixelsY(top), Screen.ToPixelsX(width),
-            Screen.ToPixelsY(height)};
-}
-
 // Centred on the screen, up to the frame, which the window system adds only once it is shown.
 bool centredOnScreen(const QWidget& window) {
     const QPoint offset =
@@ -51,26 +46,14 @@ TEST_F(OptionsDialogTest, IsAModalFixedDialogWithTheWatchingChoiceInItsFrame) {
         EXPECT_TRUE(centredOnScreen(dialog));
         EXPECT_EQ(dialog.Icon().cacheKey(), FrmMain->Icon().cacheKey());
 
-        EXPECT_EQ(dialog.Label1->Caption(),
-                  QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの状態を監視し内容が変わった際、自動的に、ゆらねに反映"
-                                 "するか否かを設定します。"));
-        EXPECT_EQ(dialog.Label2->Caption(),
-                  QStringLiteral("監視しないを設定した場合は「最新の情報に更新」や「更新」を選択し"
-                                 "たﾀｲﾐﾝｸﾞでｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を取得し反映します。"));
         EXPECT_TRUE(dialog.Label1->wordWrap());
-        EXPECT_EQ(dialog.FraClipCheck->title(), QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ監視"));
-        EXPECT_EQ(dialog.OptClCheck[1]->text(), QStringLiteral("監視する"));
-        EXPECT_EQ(dialog.OptClCheck[0]->text(), QStringLiteral("監視しない"));
         for (const QRadioButton* option : dialog.OptClCheck) {
             EXPECT_EQ(option->parentWidget(), dialog.FraClipCheck);
         }
         EXPECT_LT(dialog.OptClCheck[1]->y(), dialog.OptClCheck[0]->y());
-        EXPECT_EQ(dialog.CmdOk->text(), QStringLiteral("OK"));
-        EXPECT_EQ(dialog.CmdCan->text(), QStringLiteral("ｷｬﾝｾﾙ"));
         for (const QPushButton* button : {dialog.CmdOk, dialog.CmdCan}) {
             EXPECT_FALSE(button->isDefault() || button->autoDefault());
         }
-        EXPECT_EQ(dialog.PicOpt->geometry(), twipsRect(-600, 2640, 5295, 615));
         dialog.CmdCan->click();
     });
     ChooseFromMenu(QStringLiteral("設定(&S)"));
@@ -187,8 +170,7 @@ TEST_P(OptionsChoiceTest, OkSavesTheChoiceAndAppliesItAtOnceOtherwiseNothingChan
     EXPECT_TRUE(boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, OptionsChoiceTest, ::testing::ValuesIn(kChoiceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Buttons, OptionsChoiceTest, ::testing::ValuesIn(kChoiceCases), CaseName);
 
 TEST_F(OptionsDialogTest, OkBeforeTheReplaceDialogWasOpenedLoadsItAndTheViewerHidden) {
     Start();
@@ -220,15 +202,9 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheMakersLinesSeparatedByLoneCarriageRe
         EXPECT_TRUE(centredOnScreen(box));
         EXPECT_FALSE(box.testAttribute(Qt::WA_SetWindowIcon)) << "its own icon is not set";
         EXPECT_FALSE(box.Image1->pixmap().isNull());
-        EXPECT_EQ(box.Image1->geometry(), twipsRect(50, 120, 480, 480));
-        const QRect laidOut = twipsRect(600, 120, 3495, 1215);
-        EXPECT_EQ(box.LblVerInfo->pos(), laidOut.topLeft());
-        EXPECT_EQ(box.LblVerInfo->width(), laidOut.width());
-        EXPECT_GE(box.LblVerInfo->height(), laidOut.height());
         EXPECT_TRUE(box.LblVerInfo->alignment().testFlag(Qt::AlignHCenter));
         EXPECT_EQ(box.LblVerInfo->frameShape(), QFrame::Box);
         shownLines = box.LblVerInfo->text().split(u'\n');
-        EXPECT_EQ(box.CmdOk->text(), QStringLiteral("OK"));
         box.CmdOk->click();
     });
     ChooseFromMenu(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"));

@@ -132,8 +132,7 @@ TEST_P(MenuStateTest, ItemsFollowTheClipboardViewerWatchingUndoAndARun) {
     EXPECT_EQ(shown, std::vector<Item>({c.replace, c.undo, c.reflesh, c.clShow, c.clHide, c.opt}));
 }
 
-INSTANTIATE_TEST_SUITE_P(ShowMenu, MenuStateTest, ::testing::ValuesIn(kMenuCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShowMenu, MenuStateTest, ::testing::ValuesIn(kMenuCases), CaseName);
 
 enum class Loaded { No, Hidden, Shown };
 
@@ -191,8 +190,7 @@ TEST_P(CommandTest, LoadsTheFormsItReliesOnHiddenAndShowsOnlyItsOwn) {
     EXPECT_TRUE(boxes.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(PopupMenu, CommandTest, ::testing::ValuesIn(kCommandCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PopupMenu, CommandTest, ::testing::ValuesIn(kCommandCases), CaseName);
 
 TEST_F(PopupMenuTest, ViewerIsLoadedHiddenOnceByTheFirstOpening) {
     Start();
@@ -318,8 +316,7 @@ TEST_P(ShutdownTest, EndUnloadsEveryFormEachSavingItsPlaceAndEndsOnce) {
     EXPECT_EQ(endings, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(EndCommand, ShutdownTest, ::testing::ValuesIn(kShutdownCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EndCommand, ShutdownTest, ::testing::ValuesIn(kShutdownCases), CaseName);
 
 TEST_F(PopupMenuTest, EndDuringAReplaceRunEndsOnceAndBringsNoFormBack) {
     SetClipboardText(QStringLiteral("a-a-a"));

@@ -9,6 +9,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/MsgBox.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,15 @@
 namespace yurane::testing {
 
 using namespace platform;
+
+RecordedBox CountBox(qsizetype n) {
+    return {QString::number(n) + QStringLiteral("個置換しました。"), vbInformation};
+}
+
+QRect TwipsRect(float left, float top, float width, float height) {
+    return {Screen.ToPixelsX(left), Screen.ToPixelsY(top), Screen.ToPixelsX(width),
+            Screen.ToPixelsY(height)};
+}
 
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());

@@ -2,6 +2,7 @@
 
 #include "app/ModMain.h"
 
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 class QMenu;
@@ -32,6 +34,27 @@ inline void PrintTo(const RecordedBox& box, std::ostream* os) {
     ::PrintTo(box.text, os);
     *os << ", " << box.style << '}';
 }
+
+// The box a replace shows when it made n replacements.
+RecordedBox CountBox(qsizetype n);
+
+// A rectangle of a layout table, in pixels.
+QRect TwipsRect(float left, float top, float width, float height);
+
+// Names a parameterised case after its row's name.
+inline constexpr auto CaseName = [](const auto& info) { return std::string(info.param.name); };
+
+// A row of a table of cases prints as its name. In the tests' own unnamed namespace, where
+// their rows are declared, so that failure messages find it.
+namespace {
+template <class Row>
+requires requires(const Row& row) {
+    std::string(row.name);
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+} // namespace
 
 // Runs the program in-process from a scratch directory: message boxes are recorded, the
 // pop-up menu is driven by the test, and the end of the program is recorded instead of quitting.

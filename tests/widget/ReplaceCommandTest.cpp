@@ -3,6 +3,7 @@
 #include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
 #include "platform/Form.h"
+#include "platform/MsgBox.h"
 
 #include <QTimer>
 
@@ -14,10 +15,6 @@ namespace {
 using namespace platform;
 
 using ReplaceCommandTest = ReplaceDialogFixture;
-
-RecordedBox countBox(int n) {
-    return {QString::number(n) + QStringLiteral("個置換しました。"), 64};
-}
 
 // A refused command changes nothing but gWorkText, which every click copies first.
 struct RefusalCase {
@@ -39,7 +36,7 @@ TEST_P(RefusalTest, RefusesWithItsMessageAndChangesNothing) {
 
     Replace(c.source, c.replacement);
 
-    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{c.message, 48}}));
+    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{c.message, vbExclamation}}));
     EXPECT_EQ(gWorkText, QStringLiteral("abcabc"));
     EXPECT_EQ(ClipboardText(), QStringLiteral("abcabc"));
     EXPECT_EQ(gClipText, QStringLiteral("abcabc"));
@@ -61,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"Neither", {}, {}, kNoStrings},
         RefusalCase{"Same", QStringLiteral("abc"), QStringLiteral("abc"), kSameStrings},
         RefusalCase{"SameFullWidth", QStringLiteral("ａ"), QStringLiteral("ａ"), kSameStrings}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // A run reports its count, also 0; only a run that changed the text writes the clipboard and
 // fills the undo buffer.
@@ -85,7 +82,7 @@ TEST_P(CountTest, ReportsTheCountAndKeepsTheOldTextForUndo) {
 
     Replace(c.source, c.replacement);
 
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(c.count)});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(c.count)});
     EXPECT_EQ(ClipboardText(), c.result);
     EXPECT_EQ(gClipText, c.result);
     EXPECT_EQ(gUndoText, c.count > 0 ? c.text : QStringLiteral("older"));
@@ -113,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"ReplacementHoldsTheSearch", QStringLiteral("aaa"),
                                 QStringLiteral("a"), QStringLiteral("aa"), 3,
                                 QStringLiteral("aaaaaa")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // A new string goes to the top of its list; one that is there already stays where it is.
 struct HistoryCase {
@@ -159,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"a"_s, u"1"_s}, {u"A"_s, u"1"_s}, {u"ｱ"_s, u"１"_s}, {u"ア"_s, u"1"_s}},
                     {u"ア"_s, u"ｱ"_s, u"A"_s, u"a"_s},
                     {u"１"_s, u"1"_s}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(ReplaceCommandTest, FailingClipboardWriteGoesOnAsIfWritten) {
     SetClipboardText(QStringLiteral("abcabc"));
@@ -169,7 +166,7 @@ TEST_F(ReplaceCommandTest, FailingClipboardWriteGoesOnAsIfWritten) {
 
     Replace(QStringLiteral("bc"), QStringLiteral("X"));
 
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(2)});
     EXPECT_EQ(ClipboardText(), QStringLiteral("abcabc"));
     EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
     EXPECT_TRUE(dialog.CmdUndo->isEnabled());
@@ -186,7 +183,7 @@ TEST_F(ReplaceCommandTest, NotWatchingTheRunRewritesTheTextReadLast) {
 
     Replace(QStringLiteral("bc"), QStringLiteral("X"));
 
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(2)});
     EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
     EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
 }
@@ -263,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The dialog reads back what the clipboard kept.
                       UndoCase{"FromTheDialogWriteFails", UndoFrom::Dialog, true,
                                QStringLiteral("aXaX"), QStringLiteral("aXaX")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // What the user does while a long run handles events.
 enum class DuringRun { CloseDialog, CloseAndReopen, EndProgram };
@@ -319,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(ReplaceCommand, CancelTest,
                          ::testing::Values(CancelCase{"Close", DuringRun::CloseDialog},
                                            CancelCase{"CloseAndReopen", DuringRun::CloseAndReopen},
                                            CancelCase{"EndProgram", DuringRun::EndProgram}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(ReplaceCommandTest, RefreshDuringARunGoesIntoTheUndoBuffer) {
     const QString text = LongText();
@@ -336,7 +333,7 @@ TEST_F(ReplaceCommandTest, RefreshDuringARunGoesIntoTheUndoBuffer) {
     Replace(QStringLiteral("a"), QStringLiteral("b"));
 
     ASSERT_TRUE(refreshed) << "the run ended before it handled events";
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(text.size())});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(text.size())});
     EXPECT_EQ(ClipboardText(), QString(text.size(), u'b'));
     EXPECT_EQ(gUndoText, QStringLiteral("newer"));
 }
@@ -354,7 +351,7 @@ TEST_F(ReplaceCommandTest, ClosingTheDialogDuringTheClipboardWriteDoesNotStopThe
 
     Replace(QStringLiteral("bc"), QStringLiteral("X"));
 
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{countBox(2)});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(2)});
     EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
     EXPECT_EQ(gClipText, QStringLiteral("aXaX"));
     EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));

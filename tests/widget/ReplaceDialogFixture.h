@@ -49,16 +49,4 @@ protected:
     }
 };
 
-// A row of a table of cases prints as its name. In the tests' own unnamed namespace, where
-// their rows are declared, so that failure messages find it.
-namespace {
-template <class Row>
-requires requires(const Row& row) {
-    std::string(row.name);
-}
-void PrintTo(const Row& row, std::ostream* os) {
-    *os << row.name;
-}
-} // namespace
-
 } // namespace yurane::testing

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                         true,
                         true,
                         false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 TEST_F(ReplaceDialogTest, ShowIsEnabledAtLoadAndFollowsTheClipboardFromTheFirstPaint) {
     StartWatching(QStringLiteral("1"));
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Another program holds the clipboard open: the viewer says so, the text stays.
         RefreshCase{"ReadFails", QStringLiteral("after"), true, QStringLiteral("before"),
                     kCannotRead, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // The history goes to the icon window's hidden lists while the dialog is closed, and comes back.
 class HistoryCarryOverTest : public ReplaceDialogFixture,
@@ -201,7 +201,8 @@ TEST_F(ReplaceDialogTest, SavedTopNotANumberIsReportedAndTheDialogOpensWithoutHi
 
     FrmReplaceForm& dialog = OpenDialog();
 
-    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{QStringLiteral("型が一致しません。"), 64}}));
+    EXPECT_EQ(boxes,
+              (std::vector<RecordedBox>{{QStringLiteral("型が一致しません。"), vbInformation}}));
     EXPECT_TRUE(dialog.Visible());
     EXPECT_EQ(dialog.CboSource->count(), 0);
     EXPECT_EQ(dialog.CboReplace->count(), 0);

@@ -2,6 +2,7 @@
 
 #include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
+#include "platform/MsgBox.h"
 #include "platform/Screen.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Viewer, SizeTest,
                                            SizeCase{"Larger", {900, 700}, false},
                                            SizeCase{"Smaller", {250, 120}, false},
                                            SizeCase{"Maximised", {}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(ViewerTest, TextCanBeCopiedButNotChanged) {
     SetClipboardText(QStringLiteral("line one\nline two"));
@@ -190,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowFromMenuCase{"LastReadText", true, QStringLiteral("second"), false,
                                        QStringLiteral("first")},
                       ShowFromMenuCase{"ReadFails", false, std::nullopt, true, QString()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 // The viewer's own "最新の情報に更新(&R)", with watching off.
 struct ViewerRefreshCase {
@@ -230,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ViewerRefreshCase{"NewText", QStringLiteral("new"), false, QStringLiteral("new"), {}},
         ViewerRefreshCase{"NoText", std::nullopt, false, QString(), {}},
-        ViewerRefreshCase{
-            "ReadFails",
-            QStringLiteral("new"),
-            true,
-            QStringLiteral("old"),
-            {{QStringLiteral("クリップボードからテキストを取得できませんでした。"), 64}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ViewerRefreshCase{"ReadFails",
+                          QStringLiteral("new"),
+                          true,
+                          QStringLiteral("old"),
+                          {{QStringLiteral("クリップボードからテキストを取得できませんでした。"),
+                            vbInformation}}}),
+    CaseName);
 
 TEST_F(ViewerTest, RepaintAfterTheDialogWasClosedLoadsItHiddenWithItsHistory) {
     SetClipboardText(QStringLiteral("abc"));

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ChangeCase{"OffText", QStringLiteral("0"), Change::Text, QStringLiteral("before"), true},
         ChangeCase{"OffClear", QStringLiteral("0"), Change::Clear, QStringLiteral("before"), true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName);
 
 class FirstChangeTest : public ReplaceDialogFixture, public ::testing::WithParamInterface<bool> {};
 
@@ -141,8 +141,7 @@ TEST_P(ChangeDuringRunTest, ButtonsFollowButTheTextIsNotRead) {
     EXPECT_FALSE(replaceThen);
     EXPECT_EQ(showThen, what == Change::Text);
     const QString result(text.size(), u'b');
-    const RecordedBox count{QString::number(text.size()) + QStringLiteral("個置換しました。"), 64};
-    EXPECT_EQ(boxes, std::vector<RecordedBox>{count});
+    EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(text.size())});
     EXPECT_EQ(ClipboardText(), result);
     EXPECT_EQ(gClipText, result);
     EXPECT_EQ(gUndoText, text);
@@ -210,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Watching, OwnWriteTest,
                                                         true,
                                                         {{QStringLiteral("aXaX"), false, false},
                                                          {QStringLiteral("abcabc"), true, true}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName);
 
 TEST_F(WatchingTest, ChangeWhileTheFirstIsHandledIsDropped) {
     WriteSettings({QStringLiteral("[Options]"), QStringLiteral("ClipCheck=1"),
@@ -229,7 +228,8 @@ TEST_F(WatchingTest, ChangeWhileTheFirstIsHandledIsDropped) {
 
     SetClipboardText(QStringLiteral("first"));
 
-    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{QStringLiteral("型が一致しません。"), 64}}));
+    EXPECT_EQ(boxes,
+              (std::vector<RecordedBox>{{QStringLiteral("型が一致しません。"), vbInformation}}));
     EXPECT_TRUE(clipTextInBox.isEmpty());
     // The first notification goes on and reads what the clipboard holds by then.
     EXPECT_EQ(gClipText, QStringLiteral("second"));

@@ -17,7 +17,8 @@ namespace yurane {
 using namespace platform;
 
 FrmClBordForm::FrmClBordForm()
-    : Form(QStringLiteral("FrmClBord"), {FormFrame::Sizable, false, true}) {
+    : Form(QStringLiteral("FrmClBord"),
+           {.frame = FormFrame::Sizable, .showInTaskbar = false, .withMenuBar = true}) {
     setWindowTitle(QStringLiteral("ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"));
 
     QMenu* file = MenuBar()->addMenu(QStringLiteral("ﾌｧｲﾙ(&F)"));

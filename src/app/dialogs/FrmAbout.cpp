@@ -18,7 +18,8 @@ const QString kWeb = QStringLiteral("https://yurane.example.org/");
 } // namespace
 
 FrmAboutForm::FrmAboutForm()
-    : Form(QStringLiteral("FrmAbout"), {FormFrame::Fixed, false, false, true}) {
+    : Form(QStringLiteral("FrmAbout"),
+           {.frame = FormFrame::Fixed, .showInTaskbar = false, .centredWhenShown = true}) {
     setWindowTitle(QStringLiteral("バージョン情報"));
     setFixedSize(Screen.ToPixelsX(5040), Screen.ToPixelsY(1440));
 

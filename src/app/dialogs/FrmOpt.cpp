@@ -10,12 +10,16 @@ namespace yurane {
 
 using namespace platform;
 
-FrmOptForm::FrmOptForm() : Form(QStringLiteral("FrmOpt"), {FormFrame::Fixed, false, false, true}) {
+FrmOptForm::FrmOptForm()
+    : Form(QStringLiteral("FrmOpt"),
+           {.frame = FormFrame::Fixed, .showInTaskbar = false, .centredWhenShown = true}) {
     setWindowTitle(QStringLiteral("ゆらねの設定"));
     setFixedSize(Screen.ToPixelsX(4680), Screen.ToPixelsY(3195));
 
     PicOpt = new QFrame(Client());
     PicOpt->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The strip starts left of the window and is wider than it: only its top edge shows, a
+    // line above the buttons across the whole dialog.
     PlaceTwips(PicOpt, -600, 2640, 5295, 615);
     CmdOk = new QPushButton(QStringLiteral("OK"), PicOpt);
     PlaceTwips(CmdOk, 3120, 120, 975, 375);
@@ -67,8 +71,8 @@ void FrmOptForm::cmdOK_Click() {
             break;
         }
     }
-    const uint8_t mode = gClipCheck == QStringLiteral("1") ? 1 : 0;
-    FrmReplace->Get_ClipInfo(mode);
+    FrmReplace->Get_ClipInfo(Watching() ? FrmReplaceForm::RereadClipboard
+                                        : FrmReplaceForm::ControlsOnly);
     Unload(FrmOpt);
 }
 

@@ -20,7 +20,7 @@ namespace yurane {
 using namespace platform;
 
 FrmMainForm::FrmMainForm()
-    : Form(QStringLiteral("FrmMain"), {FormFrame::Borderless, false, false}) {
+    : Form(QStringLiteral("FrmMain"), {.frame = FormFrame::Borderless, .showInTaskbar = false}) {
     setFixedSize(Screen.ToPixelsX(480), Screen.ToPixelsY(495));
     setAutoFillBackground(true);
     QPalette background = palette();
@@ -35,6 +35,8 @@ FrmMainForm::FrmMainForm()
     ImgForm->MouseDown = [this](int button) { ImgForm_MouseDown(button); };
     ImgForm->DblClick = [this] { ImgForm_DblClick(); };
 
+    // The hidden lists keep the dialog's history while it is not loaded; their edit texts are
+    // the designer's default names and are never shown.
     CboSource = new QComboBox(Client());
     CboSource->setEditable(true);
     CboSource->setEditText(QStringLiteral("Combo1"));
@@ -74,13 +76,13 @@ void FrmMainForm::buildMenu() {
 
 void FrmMainForm::ChangeClipBoard() {
     ResumeNext([] {
-        if (gClipCheck != QStringLiteral("1")) {
+        if (!Watching()) {
             return;
         }
         if (gReplacing == 0) {
-            FrmReplace->Get_ClipInfo(1);
+            FrmReplace->Get_ClipInfo(FrmReplaceForm::RereadClipboard);
         } else {
-            FrmReplace->Get_ClipInfo(0);
+            FrmReplace->Get_ClipInfo(FrmReplaceForm::ControlsOnly);
         }
     });
 }
@@ -152,7 +154,7 @@ void FrmMainForm::mnuOpt_Click() {
 }
 
 void FrmMainForm::mnuReflesh_Click() {
-    FrmReplace->Get_ClipInfo(1);
+    FrmReplace->Get_ClipInfo(FrmReplaceForm::RereadClipboard);
 }
 
 void FrmMainForm::mnuTop_Click() {
@@ -202,7 +204,7 @@ void FrmMainForm::Show_Menu() {
         mnuClShow->setEnabled(text);
         mnuClHide->setVisible(false);
     }
-    if (gClipCheck == QStringLiteral("1")) {
+    if (Watching()) {
         mnuReflesh->setVisible(false);
     } else {
         mnuReflesh->setVisible(true);

@@ -5,7 +5,7 @@
 
 namespace yurane {
 
-int32_t Set_TopMost(platform::Form& form, const int16_t& mode) {
+int32_t Set_TopMost(platform::Form& form, int16_t mode) {
     if (mode != 0 && mode != 1) {
         return 0;
     }

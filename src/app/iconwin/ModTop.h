@@ -10,6 +10,6 @@ class Form;
 
 // Mode 1 puts the window above all others, 0 back among them; any other mode does nothing.
 // Returns nonzero when the window was switched.
-int32_t Set_TopMost(platform::Form& form, const int16_t& mode);
+int32_t Set_TopMost(platform::Form& form, int16_t mode);
 
 } // namespace yurane

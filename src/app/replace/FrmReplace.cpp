@@ -64,7 +64,7 @@ void enterInHistory(QComboBox* combo) {
 } // namespace
 
 FrmReplaceForm::FrmReplaceForm()
-    : Form(QStringLiteral("FrmReplace"), {FormFrame::Fixed, true, false}) {
+    : Form(QStringLiteral("FrmReplace"), {.frame = FormFrame::Fixed, .showInTaskbar = true}) {
     setWindowTitle(AppTitle());
     setFixedSize(Screen.ToPixelsX(5295), Screen.ToPixelsY(1560));
 
@@ -121,9 +121,9 @@ void FrmReplaceForm::CmdShow_Click() {
         });
 }
 
-void FrmReplaceForm::Get_ClipInfo(const uint8_t& mode) {
+void FrmReplaceForm::Get_ClipInfo(uint8_t mode) {
     CmdUndo->setEnabled(!gUndoText.isEmpty());
-    if (gClipCheck == QStringLiteral("1")) {
+    if (Watching()) {
         CmdReflesh->setVisible(false);
         FrmClBord->mnuView->setVisible(false);
     } else {
@@ -133,7 +133,7 @@ void FrmReplaceForm::Get_ClipInfo(const uint8_t& mode) {
     if (Clipboard().GetFormat(vbCFText)) {
         CmdReplace->setEnabled(gReplacing == 0);
         CmdShow->setEnabled(true);
-        if (mode == 1) {
+        if (mode == RereadClipboard) {
             OnErrorGoTo(
                 [] {
                     gClipText = Clipboard().GetText(vbCFText);
@@ -172,7 +172,7 @@ void FrmReplaceForm::Form_Load() {
             Restore_Position(*this, QStringLiteral("ReplTop"), QStringLiteral("ReplLeft"),
                              OnNotANumber::RaiseError);
             SetIcon(FrmMain->Icon());
-            Get_ClipInfo(1);
+            Get_ClipInfo(RereadClipboard);
             Get_history();
             if (!FrmClBord->Visible()) {
                 CmdShow->setEnabled(true);
@@ -185,7 +185,7 @@ void FrmReplaceForm::Form_Load() {
 
 // The controls stay as they are when the clipboard cannot be asked.
 void FrmReplaceForm::Form_Paint() {
-    ResumeNext([this] { Get_ClipInfo(0); });
+    ResumeNext([this] { Get_ClipInfo(ControlsOnly); });
 }
 
 void FrmReplaceForm::Form_Terminate() {
@@ -239,9 +239,9 @@ void FrmReplaceForm::CmdReplace_Click() {
         gUndoText = textBefore;
         FrmReplace->CmdUndo->setEnabled(true);
         gClipText = gWorkText;
-        ResumeNext([] { FrmReplace->Get_ClipInfo(1); });
+        ResumeNext([] { FrmReplace->Get_ClipInfo(RereadClipboard); });
     } else {
-        ResumeNext([] { FrmReplace->Get_ClipInfo(0); });
+        ResumeNext([] { FrmReplace->Get_ClipInfo(ControlsOnly); });
     }
     gReplacing = 0;
     FrmReplace->CmdReplace->setEnabled(true);
@@ -251,11 +251,11 @@ void FrmReplaceForm::CmdReplace_Click() {
 
 void FrmReplaceForm::CmdUndo_Click() {
     FrmMain->mnuUndo_Click();
-    ResumeNext([] { FrmReplace->Get_ClipInfo(1); });
+    ResumeNext([] { FrmReplace->Get_ClipInfo(RereadClipboard); });
 }
 
 void FrmReplaceForm::CmdReflesh_Click() {
-    Get_ClipInfo(1);
+    Get_ClipInfo(RereadClipboard);
 }
 
 } // namespace yurane

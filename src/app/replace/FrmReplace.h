@@ -28,8 +28,10 @@ public:
     QPushButton* CmdCan;
 
     void CmdShow_Click();
-    // Mode 1 also re-reads the clipboard text; any other mode only sets the controls.
-    void Get_ClipInfo(const uint8_t& mode);
+    // What Get_ClipInfo brings up to date: the controls alone, or the clipboard text as well.
+    static constexpr uint8_t ControlsOnly = 0;
+    static constexpr uint8_t RereadClipboard = 1;
+    void Get_ClipInfo(uint8_t mode);
     void Get_history();
     void Set_history();
 
