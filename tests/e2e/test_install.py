@@ -8,6 +8,7 @@ import subprocess
 
 import pytest
 
+from harness import wait
 from harness.program import Program, Settings
 
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
@@ -54,7 +55,10 @@ def test_installed_copy_keeps_the_users_settings(prefix, desktop, controls, mous
     user_env = {"XDG_CONFIG_HOME": None}
     settings = Settings(os.path.join(desktop.env["HOME"], ".config", "yurane", "yurane.ini"))
     app = program.start(env=user_env)
-    app.drop(app.icon(), 1, 100, 150, (100, 150))
+    icon = app.icon()
+    icon.move_to(100, 150)
+    wait.settled(icon.position, (100, 150), "the icon is moved to 100,150")
+    app.knows_position(icon)
     assert app.quit() == 0
     assert (settings.value("Position", "MainLeft"), settings.value("Position", "MainTop")) == (
         "1500", "2250")

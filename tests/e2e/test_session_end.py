@@ -12,13 +12,16 @@ POSITION_KEYS = ("MainTop", "MainLeft", "ReplTop", "ReplLeft", "ClipTop", "ClipL
 
 
 def moved_icon(app):
-    """Moves the icon from 300,200 to 100,150 and opens and closes the menu, which loads the
-    viewer hidden: the quit command then saves all three forms."""
-    app.drop(app.icon(), 1, 100, 150, (100, 150))
+    """Moves the icon from 300,200 to 100,150 (as another program may; a drag would test the
+    drag) and opens and closes the menu, which loads the viewer hidden: the quit command then
+    saves all three forms."""
+    icon = app.icon()
+    icon.move_to(100, 150)
+    wait.settled(icon.position, (100, 150), "the icon is moved to 100,150")
+    app.knows_position(icon)
     app.open_menu()
     app.keyboard.press("Escape")
     wait.until(app.menu_closed, "the menu closes")
-    app.settle()
 
 
 @pytest.mark.parametrize("signum", [signal.SIGTERM, signal.SIGINT, signal.SIGHUP],
