@@ -78,8 +78,10 @@ class Program:
                 full[name] = value
         return full
 
-    def start(self, env=None):
-        proc = self.desktop.processes.spawn("yurane", [self.exe], self.environment(env))
+    def start(self, env=None, wrapper=()):
+        """wrapper: a command that runs the program, e.g. as another user."""
+        proc = self.desktop.processes.spawn("yurane", [*wrapper, self.exe],
+                                            self.environment(env))
         return Instance(self, proc)
 
 
