@@ -4,18 +4,23 @@ WERROR    := $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench fuzz deps build build-test build-asan build-qt build-fuzz format format-check
+.PHONY: run test bench fuzz deps build build-test build-asan build-qt build-fuzz package format format-check
 
 deps:
 	@bash scripts/deps.sh
 
-# The program alone: no test or benchmark is configured or built.
+# The program and its installed files alone: no test or benchmark is configured or built.
 build: deps
 	$(CONFIGURE) -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
-	cmake --build build -j $(JOBS) --target yurane
+	cmake --build build -j $(JOBS)
 
 run: build
 	build/src/yurane
+
+# The Debian package, build-package/yurane_<version>_<arch>.deb, from what `cmake --install`
+# puts in place; its dependencies come from dpkg-shlibdeps.
+package: build
+	cd build && cpack -B $(CURDIR)/build-package
 
 build-test: deps
 	$(CONFIGURE) -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 
 #include <utility>
@@ -17,6 +18,8 @@ using namespace platform;
 
 Program::Program() {
     App.SetPathForTests(dir_.path());
+    // An empty settings file there makes it a portable copy: the user's own are left alone.
+    QFile(dir_.filePath(QStringLiteral("yurane.ini"))).open(QIODevice::WriteOnly);
     App.SetOnLastFormUnloaded([] {});
     SetMsgBoxRecorder([this](const QString& text, int) {
         box_ = RecordedBox{text, Clock::now()};

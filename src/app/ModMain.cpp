@@ -1,10 +1,14 @@
 #include "app/ModMain.h"
 
+#include "app/dialogs/FrmOpt.h"
 #include "app/iconwin/FrmMain.h"
 #include "core/AppInfo.h"
 #include "core/IniFile.h"
 #include "platform/App.h"
 #include "platform/MsgBox.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace yurane {
 
@@ -27,12 +31,20 @@ void Main() {
     FrmMain.Get();
 }
 
+void End_BySystem() {
+    Unload(FrmOpt);
+    FrmMain->mnuEnd_Click();
+}
+
 QString Get_Ini(const QString& section, const QString& key) {
     return iniRead(gIniPath.toString(), section, key);
 }
 
 void Set_Ini(const QString& section, const QString& key, const QString& value) {
-    iniWrite(gIniPath.toString(), section, key, value);
+    // The user's configuration folder may not exist yet.
+    const QString path = gIniPath.toString();
+    QDir().mkpath(QFileInfo(path).path());
+    iniWrite(path, section, key, value);
 }
 
 } // namespace yurane

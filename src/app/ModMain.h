@@ -27,6 +27,10 @@ inline bool Watching() {
 // The process's start: refuses a second instance, else loads the icon window.
 void Main();
 
+// The system ends the program (a signal, the end of the session, the display gone): as
+// "終了(&X)" does, after closing the options dialog, which that command never finds open.
+void End_BySystem();
+
 QString Get_Ini(const QString& section, const QString& key);
 void Set_Ini(const QString& section, const QString& key, const QString& value);
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
 
@@ -17,6 +18,16 @@ QString Application::Title() const {
 
 QString Application::Path() const {
     return pathForTests_.isEmpty() ? QCoreApplication::applicationDirPath() : pathForTests_;
+}
+
+QString Application::SettingsFile(const QString& name) const {
+    const QString dir = Path();
+    const QString beside = dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
+    if (QFileInfo::exists(beside)) {
+        return beside;
+    }
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return config + QStringLiteral("/yurane/") + name;
 }
 
 bool Application::PrevInstance() const {

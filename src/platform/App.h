@@ -13,6 +13,9 @@ public:
     QString Title() const;
     // The executable's directory, ending in a separator only at the root.
     QString Path() const;
+    // The settings file of that name: beside the executable when one lies there (a portable
+    // copy), else in the user's configuration folder, where the first write creates it.
+    QString SettingsFile(const QString& name) const;
     // Another instance of this program runs for the same user. The first call takes the
     // instance lock, which lasts as long as the process.
     bool PrevInstance() const;

@@ -4,10 +4,13 @@ test files run in parallel; the program comes from YURANE_BIN, set by CTest. By 
 """
 
 import os
+import shutil
 import signal
+import tempfile
 
 import pytest
 
+from harness import wait
 from harness.a11y import Controls
 from harness.clipboard import Clipboard
 from harness.desktop import Desktop
@@ -103,3 +106,19 @@ def icon_at_300_200(program, settings):
     app = program.start()
     app.icon_settled_at((300, 200))
     return app
+
+
+@pytest.fixture
+def wayland(desktop):
+    """A Wayland compositor beside the X server, as on a Wayland session with XWayland: weston,
+    headless. Returns the path of its socket, for WAYLAND_DISPLAY."""
+    # A socket's path has at most 107 bytes: the test's own folder may be too deep for it.
+    runtime = tempfile.mkdtemp(prefix="yurane-wayland-")
+    desktop.processes.spawn("weston", ["weston", "--backend=headless-backend.so",
+                                       "--socket=wayland-test", "--idle-time=0"],
+                            {**desktop.env, "XDG_RUNTIME_DIR": runtime})
+    socket = os.path.join(runtime, "wayland-test")
+    wait.until(lambda: os.path.exists(socket), "weston takes clients")
+    yield socket
+    desktop.stop()  # weston first, before its folder goes
+    shutil.rmtree(runtime)

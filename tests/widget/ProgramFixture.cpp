@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -34,6 +36,8 @@ QRect TwipsRect(float left, float top, float width, float height) {
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     App.SetPathForTests(dir_.path());
+    // No settings file beside the program: the user's own folder, a scratch one here.
+    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
     App.ResetEnding();
     App.SetOnLastFormUnloaded([this] { ++endings; });
     SetMsgBoxRecorder([this](const QString& text, int style) {
@@ -60,11 +64,20 @@ void ProgramFixture::TearDown() {
 }
 
 QString ProgramFixture::SettingsPath() const {
-    return dir_.filePath(QStringLiteral("yurane.ini"));
+    return dir_.filePath(QStringLiteral("config/yurane/yurane.ini"));
+}
+
+QString ProgramFixture::ProgramDir() const {
+    return dir_.path();
 }
 
 void ProgramFixture::WriteSettings(const QStringList& lines) {
-    QFile file(SettingsPath());
+    WriteSettingsTo(SettingsPath(), lines);
+}
+
+void ProgramFixture::WriteSettingsTo(const QString& path, const QStringList& lines) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 }

@@ -65,8 +65,12 @@ protected:
 
     // Writes the settings file (lines joined with CR LF) before the program starts.
     void WriteSettings(const QStringList& lines);
+    static void WriteSettingsTo(const QString& path, const QStringList& lines);
     QString SettingsText() const;
+    // The user's settings file, in the scratch configuration folder.
     QString SettingsPath() const;
+    // Where the program runs from: a settings file here makes it a portable copy.
+    QString ProgramDir() const;
     // Main, as at the process's start.
     void Start();
     // Lets queued work (the forms' paint handlers) run.

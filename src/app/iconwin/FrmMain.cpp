@@ -96,8 +96,7 @@ void FrmMainForm::mnuUndo_Click() {
 }
 
 void FrmMainForm::Form_Load() {
-    const QString path = App.Path();
-    gIniPath = path.endsWith(u'/') ? path + gIniName : path + u'/' + gIniName;
+    gIniPath = App.SettingsFile(gIniName);
     Restore_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"),
                      OnNotANumber::Centre);
     setVisible(true);

@@ -4,6 +4,13 @@
 
 namespace yurane::platform {
 
+// Qt's own choice of platform, and its own messages.
+QString PrepareWindowSystem() {
+    return {};
+}
+
+void EndWhenDisplayCloses(std::function<void()>) {}
+
 // Where the window system has no such hint, the tool-window type already keeps a window out
 // of the task bar.
 void ExcludeFromTaskbar(QWidget*) {}

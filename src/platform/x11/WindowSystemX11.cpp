@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace yurane::platform {
 namespace {
@@ -34,7 +35,46 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
+// Qt's xcb platform logs this when the X server goes away, and exits with status 1 right after.
+std::function<void()> endOnDisplayLoss;
+QtMessageHandler previousMessageHandler = nullptr;
+
+void watchForDisplayLoss(QtMsgType type, const QMessageLogContext& context,
+                         const QString& message) {
+    previousMessageHandler(type, context, message);
+    if (endOnDisplayLoss && message.startsWith(QStringLiteral("The X11 connection broke"))) {
+        std::exchange(endOnDisplayLoss, {})();
+        std::exit(0);
+    }
+}
+
 } // namespace
+
+// Stay-on-top, placement, the drag and background watching need X11, so on a Wayland session
+// with XWayland the program runs on X11 too, unless the user chose a platform. Qt would abort
+// with a long message where there is no display to open.
+QString PrepareWindowSystem() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        return {};
+    }
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty()) {
+        return QStringLiteral("no X11 display (DISPLAY is not set)");
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool opened = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!opened) {
+        return QStringLiteral("cannot open the X11 display %1").arg(display);
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return {};
+}
+
+void EndWhenDisplayCloses(std::function<void()> end) {
+    endOnDisplayLoss = std::move(end);
+    previousMessageHandler = qInstallMessageHandler(watchForDisplayLoss);
+}
 
 // Qt sets no _NET_WM_STATE_SKIP_TASKBAR for tool windows on X11. Before the window is mapped
 // the state is the window's own property (Qt keeps atoms it does not know when it maps).

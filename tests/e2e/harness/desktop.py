@@ -72,6 +72,14 @@ class Desktop:
             raise
         return self
 
+    def end_x_server(self):
+        """Ends the X server under its clients' feet, as when it crashes or the session's
+        server goes."""
+        self.x.close()
+        self.x = None
+        self.x_server.kill()
+        self.x_server.wait()
+
     def stop(self):
         if self.x is not None:
             self.x.close()
@@ -84,9 +92,9 @@ class Desktop:
         # -displayfd picks a free display number and writes it once the server takes clients.
         read_end, write_end = os.pipe()
         width, height = SCREEN
-        self.processes.spawn("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                      f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
-                                      "-noreset"], self.env, pass_fds=[write_end])
+        self.x_server = self.processes.spawn(
+            "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+                     "-dpi", "96", "-nolisten", "tcp", "-noreset"], self.env, pass_fds=[write_end])
         os.close(write_end)
         number = _read_line(read_end, wait.TIMEOUT)
         os.close(read_end)

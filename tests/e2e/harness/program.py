@@ -14,7 +14,7 @@ A11Y_ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
 
 
 class Settings:
-    """yurane.ini beside the program's copy."""
+    """A yurane.ini: the user's, or the one beside a portable copy."""
 
     def __init__(self, path):
         self.path = path
@@ -24,6 +24,7 @@ class Settings:
 
     def write(self, *lines):
         """One argument a line, with CR LF line ends as the program writes them."""
+        os.makedirs(os.path.dirname(self.path), exist_ok=True)
         with open(self.path, "wb") as out:
             out.write("".join(f"{line}\r\n" for line in lines).encode())
 
@@ -45,10 +46,12 @@ class Settings:
 
 
 class Program:
-    """A copy of the program in a folder of its own (it keeps its settings beside its real
-    path, so a link would not do) with a private runtime folder for its single-instance lock."""
+    """A copy of the program in a folder of its own (a settings file beside its real path would
+    make it a portable copy, so a link would not do), with a configuration folder of its own for
+    its settings file and a private runtime folder for its single-instance lock. copy=False
+    runs the binary where it lies, as installed."""
 
-    def __init__(self, binary, folder, desktop, controls, mouse, keyboard):
+    def __init__(self, binary, folder, desktop, controls, mouse, keyboard, copy=True):
         self.folder = folder
         self.desktop = desktop
         self.controls = controls
@@ -57,9 +60,12 @@ class Program:
         os.makedirs(folder)
         self.runtime = os.path.join(folder, "runtime")
         os.mkdir(self.runtime, 0o700)
-        self.exe = os.path.join(folder, "yurane")
-        shutil.copy2(binary, self.exe)
-        self.settings = Settings(os.path.join(folder, "yurane.ini"))
+        self.exe = os.path.join(folder, "yurane") if copy else binary
+        if copy:
+            shutil.copy2(binary, self.exe)
+        self.config = os.path.join(folder, "config")
+        self.settings = Settings(os.path.join(self.config, "yurane", "yurane.ini"))
+        self.portable_settings = Settings(os.path.join(os.path.dirname(self.exe), "yurane.ini"))
 
     def clipboard_holders(self):
         """The pids of this copy's clipboard holders, left behind to offer its text after it
@@ -75,10 +81,21 @@ class Program:
                 pids.append(int(pid))
         return pids
 
-    def start(self):
-        env = {**self.desktop.env, **A11Y_ENV, "QT_QPA_PLATFORM": "xcb",
-               "XDG_RUNTIME_DIR": self.runtime}
-        proc = self.desktop.processes.spawn("yurane", [self.exe], env)
+    def environment(self, env=None):
+        """The program's environment; env adds variables, and a None value removes one."""
+        full = {**self.desktop.env, **A11Y_ENV, "QT_QPA_PLATFORM": "xcb",
+                "XDG_RUNTIME_DIR": self.runtime, "XDG_CONFIG_HOME": self.config}
+        for name, value in (env or {}).items():
+            if value is None:
+                full.pop(name, None)
+            else:
+                full[name] = value
+        return full
+
+    def start(self, env=None, wrapper=()):
+        """wrapper: a command that runs the program, e.g. as another user."""
+        proc = self.desktop.processes.spawn("yurane", [*wrapper, self.exe],
+                                            self.environment(env))
         return Instance(self, proc)
 
 
