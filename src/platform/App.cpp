@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <memory>
 
@@ -44,6 +46,19 @@ void Application::LastFormUnloaded() {
 
 void Application::SetOnLastFormUnloaded(std::function<void()> action) {
     onLastFormUnloaded_ = std::move(action);
+}
+
+} // namespace yurane::platform
+
+namespace yurane::platform {
+
+void UseJapaneseQtTexts() {
+    static QTranslator translator;
+    if (translator.isEmpty() &&
+        translator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
+    }
 }
 
 } // namespace yurane::platform

@@ -35,9 +35,9 @@ int buttonCode(Qt::MouseButton button) {
 // leaves the window faster than it moves.
 class PointerFollower : public QObject {
 public:
-    PointerFollower(QWidget* window, QEventLoop* loop)
-        : window_(window), loop_(loop), grabStart_(QCursor::pos()),
-          windowStart_(FramePosition(window)) {}
+    PointerFollower(QWidget* window, QEventLoop* loop, QPoint grabbedAt)
+        : window_(window), loop_(loop), grabStart_(grabbedAt), windowStart_(FramePosition(window)) {
+    }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
@@ -80,6 +80,7 @@ void Image::SetPicture(const QIcon& icon) {
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
+    pressPosition_ = event->globalPosition().toPoint();
     if (MouseDown) {
         RunHandler([&] { MouseDown(buttonCode(event->button())); });
     }
@@ -110,12 +111,12 @@ void Label::SetCaption(const QString& caption) {
     resize(width(), std::max(height(), heightForWidth(width())));
 }
 
-void FollowPointerUntilRelease(QWidget* window) {
+void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         return; // released already
     }
     QEventLoop untilRelease;
-    PointerFollower follower(window, &untilRelease);
+    PointerFollower follower(window, &untilRelease, grabbedAt);
     qApp->installEventFilter(&follower);
     QPointer<QWidget> guard(window);
     window->grabMouse();
@@ -148,6 +149,23 @@ QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> 
 namespace yurane::platform {
 namespace {
 
+// The toolkit's pop-up menus are opened with flags 0: only the left button chooses an item.
+class LeftButtonChooses : public QObject {
+public:
+    // Another button on an item does nothing; outside the menu it still closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool button = event->type() == QEvent::MouseButtonPress ||
+                            event->type() == QEvent::MouseButtonDblClick ||
+                            event->type() == QEvent::MouseButtonRelease;
+        if (!button) {
+            return false;
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        return mouse->button() != Qt::LeftButton &&
+               static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+    }
+};
+
 std::function<void(QMenu*)>& popupDriver() {
     static std::function<void(QMenu*)> driver;
     return driver;
@@ -156,6 +174,8 @@ std::function<void(QMenu*)>& popupDriver() {
 } // namespace
 
 void PopupMenu(QMenu* menu) {
+    static LeftButtonChooses leftButtonChooses;
+    menu->installEventFilter(&leftButtonChooses); // once: installing again only moves it up
     if (popupDriver()) {
         popupDriver()(menu);
     } else {

@@ -13,10 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QExposeEvent>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace yurane::testing {
 
@@ -86,6 +88,12 @@ void ProgramFixture::ProcessEvents() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
+}
+
+void ProgramFixture::Uncover(QWidget* window) {
+    QExposeEvent expose(QRegion(window->rect()));
+    QCoreApplication::sendEvent(window->windowHandle(), &expose);
+    ProcessEvents();
 }
 
 void ProgramFixture::SetClipboardText(const QString& text) {

@@ -12,4 +12,8 @@ QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }
 
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
+    return std::nullopt;
+}
+
 } // namespace yurane::platform
