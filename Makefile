@@ -42,7 +42,7 @@ bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane_bench yurane_ui_bench
 	build-bench/bench/yurane_bench
-	bench/with-xvfb.sh build-bench/bench/yurane_ui_bench
+	/usr/bin/python3 tests/e2e/harness/desktop.py run -- build-bench/bench/yurane_ui_bench
 
 format:
 	clang-format -i $(SOURCES)

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   fonts-noto-cjk fonts-ipafont-gothic
+  python3-pytest python3-xlib python3-pil
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 missing=()
