@@ -76,14 +76,19 @@ std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_windo
 }
 
 // Asks the window manager what frame it will give the window, and waits a little for the answer
-// in the window's _NET_FRAME_EXTENTS.
-std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, QWidget* window) {
+// in _NET_FRAME_EXTENTS. The question is asked for a stand-in of the same kind: creating the
+// form's own native window this early would fix how Qt positions it before the form says
+// whether its position includes the frame.
+std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, const QWidget* window) {
     const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
     if (request == XCB_ATOM_NONE || !supportedByWindowManager(connection, request)) {
         return std::nullopt;
     }
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    QWindow standIn;
+    standIn.setFlags(window->windowFlags());
+    standIn.create();
+    const auto id = static_cast<xcb_window_t>(standIn.winId());
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -151,7 +156,7 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
     static QHash<int, std::optional<QMargins>> byFlags;
     const int flags = window->windowFlags().toInt();
     if (!byFlags.contains(flags)) {
-        byFlags.insert(flags, requestFrameExtents(connection, const_cast<QWidget*>(window)));
+        byFlags.insert(flags, requestFrameExtents(connection, window));
     }
     return byFlags.value(flags);
 }
