@@ -116,6 +116,11 @@ QSize Form::outerSize() const {
 
 void Form::Show(ShowStyle style) {
     setWindowState(windowState() & ~Qt::WindowMinimized); // a minimised form comes back
+    // At the size its Form_Load has left it, and before Qt creates the native window: a position
+    // given to a window not yet created is its frame's.
+    if (style_.centredWhenShown && !isVisible()) {
+        CentreOnScreen(this, outerSize());
+    }
     if (style == vbModeless) {
         show();
         raise();
@@ -218,9 +223,6 @@ int Form::menuBarHeight() const {
 void Form::showEvent(QShowEvent* event) {
     if (!style_.showInTaskbar) {
         ExcludeFromTaskbar(this);
-    }
-    if (style_.centredWhenShown) {
-        CentreOnScreen(this, outerSize()); // at the size its Form_Load has left it
     }
     windowHandle()->installEventFilter(this); // once: a filter installed again moves up
     QWidget::showEvent(event);

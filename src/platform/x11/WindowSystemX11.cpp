@@ -85,8 +85,10 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, const 
     if (request == XCB_ATOM_NONE || !supportedByWindowManager(connection, request)) {
         return std::nullopt;
     }
-    QWindow standIn;
+    QWindow standIn; // a fixed size, too, matters: a resizable window gets grips
     standIn.setFlags(window->windowFlags());
+    standIn.setMinimumSize(window->minimumSize());
+    standIn.setMaximumSize(window->maximumSize());
     standIn.create();
     const auto id = static_cast<xcb_window_t>(standIn.winId());
     xcb_client_message_event_t message{};
@@ -147,18 +149,20 @@ QPoint FramePosition(const QWidget* window) {
             logical(reply->dst_y, window) - frame.top()};
 }
 
-// The window manager decorates windows alike that have the same flags.
+// The window manager decorates windows alike that have the same flags and are alike fixed in
+// size or not.
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
     xcb_connection_t* connection = x11Connection();
     if (connection == nullptr) {
         return std::nullopt;
     }
-    static QHash<int, std::optional<QMargins>> byFlags;
-    const int flags = window->windowFlags().toInt();
-    if (!byFlags.contains(flags)) {
-        byFlags.insert(flags, requestFrameExtents(connection, window));
+    static QHash<QPair<int, bool>, std::optional<QMargins>> byKind;
+    const QPair<int, bool> kind(window->windowFlags().toInt(),
+                                window->minimumSize() == window->maximumSize());
+    if (!byKind.contains(kind)) {
+        byKind.insert(kind, requestFrameExtents(connection, window));
     }
-    return byFlags.value(flags);
+    return byKind.value(kind);
 }
 
 } // namespace yurane::platform

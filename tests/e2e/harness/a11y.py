@@ -20,6 +20,7 @@ class Node:
         self.rect = tuple(data["rect"])
         self.text = data.get("text")
         self.depth = data["depth"]
+        self.enabled = data["enabled"]
 
     def __repr__(self):
         return f"{self.role} {self.name!r} {self.rect}"
@@ -91,7 +92,7 @@ def _dump(pid):
         extents = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) if depth else None
         node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth,
                 "rect": [extents.x, extents.y, extents.width, extents.height] if extents else
-                [0, 0, 0, 0]}
+                [0, 0, 0, 0], "enabled": state.contains(pyatspi.STATE_ENABLED)}
         if node["role"] == "text":
             text = obj.queryText()
             node["text"] = text.getText(0, text.characterCount)

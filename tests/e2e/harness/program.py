@@ -61,9 +61,10 @@ class Program:
         shutil.copy2(binary, self.exe)
         self.settings = Settings(os.path.join(folder, "yurane.ini"))
 
-    def start(self):
+    def start(self, env=None):
+        """env: more variables for this run (QT_SCALE_FACTOR, ...)."""
         env = {**self.desktop.env, **A11Y_ENV, "QT_QPA_PLATFORM": "xcb",
-               "XDG_RUNTIME_DIR": self.runtime}
+               "XDG_RUNTIME_DIR": self.runtime, **(env or {})}
         proc = self.desktop.processes.spawn("yurane", [self.exe], env)
         return Instance(self, proc)
 
@@ -138,6 +139,10 @@ class Instance:
         but say what they are in their window type."""
         return next((w for w in self.windows() if w.override_redirect() and not w.role
                      and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in w.window_type()), None)
+
+    def tooltip(self):
+        return next((w for w in self.windows()
+                     if "_NET_WM_WINDOW_TYPE_TOOLTIP" in w.window_type()), None)
 
     def menu_shown(self):
         return self.popup_menu() is not None
