@@ -36,8 +36,11 @@ int buttonCode(Qt::MouseButton button) {
 class PointerFollower : public QObject {
 public:
     PointerFollower(QWidget* window, QEventLoop* loop, QPoint grabbedAt)
-        : window_(window), loop_(loop), grabStart_(grabbedAt), windowStart_(FramePosition(window)) {
-    }
+        : window_(window), loop_(loop), grabStart_(grabbedAt), windowStart_(FramePosition(window)),
+          movedTo_(windowStart_) {}
+
+    // Where the drag has left the window.
+    QPoint MovedTo() const { return movedTo_; }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
@@ -56,7 +59,8 @@ public:
 private:
     void follow(QPoint pointer) {
         if (window_) {
-            window_->move(windowStart_ + (pointer - grabStart_));
+            movedTo_ = windowStart_ + (pointer - grabStart_);
+            window_->move(movedTo_);
         }
         if (!window_ || QGuiApplication::mouseButtons() == Qt::NoButton) {
             loop_->quit();
@@ -67,6 +71,7 @@ private:
     QEventLoop* loop_;
     QPoint grabStart_;
     QPoint windowStart_;
+    QPoint movedTo_;
 };
 
 } // namespace
@@ -121,10 +126,13 @@ void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
     QPointer<QWidget> guard(window);
     window->grabMouse();
     untilRelease.exec();
+    qApp->removeEventFilter(&follower);
     if (guard) {
         guard->releaseMouse();
+        // A quick drag may end before the window manager has carried out the move: whoever asks
+        // for the position next must find the drop.
+        AwaitFramePosition(guard, follower.MovedTo());
     }
-    qApp->removeEventFilter(&follower);
 }
 
 } // namespace yurane::platform

@@ -25,6 +25,10 @@ QMargins FrameMargins(const QWidget* window);
 // tell. Each window system has its own.
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window);
 
+// Waits a little until the window system has the window's frame at this position, after a move
+// that the window manager carries out in its own time.
+void AwaitFramePosition(const QWidget* window, QPoint position);
+
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 void SetStaysOnTop(QWidget* window, bool onTop);
 

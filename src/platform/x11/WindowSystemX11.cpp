@@ -149,6 +149,13 @@ QPoint FramePosition(const QWidget* window) {
             logical(reply->dst_y, window) - frame.top()};
 }
 
+void AwaitFramePosition(const QWidget* window, QPoint position) {
+    const QDeadlineTimer due(300);
+    while (FramePosition(window) != position && !due.hasExpired()) {
+        QThread::msleep(2);
+    }
+}
+
 // The window manager decorates windows alike that have the same flags and are alike fixed in
 // size or not.
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
