@@ -200,6 +200,19 @@ class Desktop:
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.x.sync()
 
+    def screenshot(self, rect=None):
+        """The screen, or the rectangle (x, y, width, height) of it, as a PIL image."""
+        from PIL import Image
+
+        geometry = self.root.get_geometry()
+        image = self.root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        picture = Image.frombytes("RGB", (geometry.width, geometry.height), image.data, "raw",
+                                  "BGRX")
+        if rect is None:
+            return picture
+        x, y, width, height = rect
+        return picture.crop((x, y, x + width, y + height))
+
     def workarea(self):
         area = self.root_window.prop("_NET_WORKAREA")
         return tuple(area[:4]) if area else None
