@@ -51,11 +51,18 @@ def app(program, settings, clipboard):
     return app
 
 
+def shown(window):
+    return window.viewable() and not window.iconic()
+
+
 def comes_back(app, form):
+    """openbox offers a minimise button whatever the hints say, and minimises a dialog's whole
+    family (the icon window too) with it."""
+    icon = app.icon()
     form.iconify()
-    wait.until(lambda: form.viewable() and not form.iconic(),
-               f"{form} is back after the window manager minimised it")
-    wait.holds(lambda: form.viewable() and not form.iconic(), f"{form} stays", 0.5)
+    wait.until(lambda: shown(form) and shown(icon),
+               f"{form} and the icon are back after the window manager minimised {form}")
+    wait.holds(lambda: shown(form) and shown(icon), f"{form} and the icon stay", 0.5)
 
 
 def test_modal_options_dialog_comes_back(app):
@@ -84,5 +91,4 @@ def test_minimised_viewer_is_shown_again_from_the_menu_and_the_dialog(app):
     wait.until(viewer.iconic, "the viewer minimises")
     wait.holds(viewer.iconic, "the viewer stays minimised", 0.5)
     app.menu_choose("v")
-    wait.until(lambda: viewer.viewable() and not viewer.iconic(),
-               "\"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)\" brings it back")
+    wait.until(lambda: shown(viewer), "\"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)\" brings it back")
