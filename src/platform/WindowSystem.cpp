@@ -1,20 +1,39 @@
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace yurane::platform {
 
-QMargins FrameMargins(const QWidget* window) {
-    static QMargins lastShown;
-    if (window->isVisible() && window->windowHandle() != nullptr) {
-        const QMargins shown = window->windowHandle()->frameMargins();
-        if (!shown.isNull()) {
-            lastShown = shown;
-            return shown;
+namespace {
+
+QMargins shownFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// The frame of a window shown now, or else of the last one seen shown.
+QMargins frameOfAShownWindow() {
+    static QMargins lastSeen;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const QMargins frame = shownFrame(window);
+        if (!frame.isNull()) {
+            lastSeen = frame;
+            break;
         }
     }
-    return AnnouncedFrameMargins(window).value_or(lastShown);
+    return lastSeen;
+}
+
+} // namespace
+
+QMargins FrameMargins(const QWidget* window) {
+    const QMargins shown = shownFrame(window);
+    if (!shown.isNull()) {
+        return shown;
+    }
+    return AnnouncedFrameMargins(window).value_or(frameOfAShownWindow());
 }
 
 void SetStaysOnTop(QWidget* window, bool onTop) {

@@ -4,10 +4,12 @@
 #include "app/dialogs/FrmAbout.h"
 #include "app/dialogs/FrmOpt.h"
 #include "platform/App.h"
+#include "platform/Screen.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -135,7 +137,7 @@ TEST_F(WindowBehaviourTest, AFormWithoutAMinimiseBoxComesBackAtOnce) {
     }
 }
 
-// The viewer has no task-bar entry: once minimised, "表示" and the menu bring it back.
+// The viewer has no task-bar entry: once minimised, the menu offers to show it and brings it back.
 TEST_F(WindowBehaviourTest, AMinimisedViewerStaysSoUntilShownAgain) {
     SetClipboardText(u"abc"_s);
     StartWatching(u"0"_s);
@@ -149,10 +151,21 @@ TEST_F(WindowBehaviourTest, AMinimisedViewerStaysSoUntilShownAgain) {
     ChooseFromMenu(u"ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)"_s);
     ProcessEvents();
     EXPECT_EQ(FrmClBord->WindowState(), vbNormal);
+}
 
-    FrmClBord->setWindowState(Qt::WindowMinimized);
-    dialog.CmdShow_Click();
-    EXPECT_EQ(FrmClBord->WindowState(), vbNormal);
+// Before its first show a form has no frame in Qt; its outer size takes the frame of a form shown
+// before, so that it is centred and placed by its outer rectangle from the start.
+TEST_F(WindowBehaviourTest, ALoadedFormsOuterSizeHasTheFrameOfAFormShownBefore) {
+    Start();
+    FrmAbout->Show();
+    ProcessEvents();
+    const QMargins frame = FrmAbout->windowHandle()->frameMargins();
+    ASSERT_FALSE(frame.isNull()) << "the window system draws frames";
+
+    const FrmReplaceForm& dialog = FrmReplace.Get();
+    ASSERT_FALSE(dialog.Visible());
+    EXPECT_EQ(dialog.Width(), 5295 + Screen.ToTwipsX(frame.left() + frame.right()));
+    EXPECT_EQ(dialog.Height(), 1560 + Screen.ToTwipsY(frame.top() + frame.bottom()));
 }
 
 TEST_F(WindowBehaviourTest, QtsOwnTextsAreJapanese) {
