@@ -8,7 +8,7 @@ from harness import wait
 POSITION_KEYS = ("MainTop", "MainLeft", "ReplTop", "ReplLeft", "ClipTop", "ClipLeft")
 
 
-def moved_to(window, left, top):
+def moved_to(app, window, left, top):
     """Moves a framed window and returns where its frame settled: near the point asked for;
     where exactly is the window manager's choice."""
     window.move_to(left, top)
@@ -20,6 +20,7 @@ def moved_to(window, left, top):
     wait.until(near, f"{window} moves near {left},{top} (now {window.position()})")
     position = window.position()
     wait.settled(window.position, position, f"{window} stays at {position}")
+    app.knows_position(window)
     return position
 
 
@@ -39,9 +40,9 @@ def test_all_three_moved_then_restored(program, clipboard):
     wait.settled(icon.position, icon.position(), "the icon settles")
     app.drop(icon, 1, 100, 150, (100, 150))
     wait.settled(icon.position, (100, 150), "the icon stays at 100,150")
-    dialog_at = moved_to(app.open_replace_dialog(), 600, 450)
+    dialog_at = moved_to(app, app.open_replace_dialog(), 600, 450)
     app.menu_choose("v")
-    viewer_at = moved_to(app.form("FrmClBord"), 40, 300)
+    viewer_at = moved_to(app, app.form("FrmClBord"), 40, 300)
     assert app.quit() == 0
 
     app = program.start()

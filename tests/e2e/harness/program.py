@@ -182,13 +182,22 @@ class Instance:
         run ahead of it."""
         self.desktop.ping(self.icon())
 
+    def knows_position(self, window):
+        """Waits until the program's idea of where the window is (the rectangle its
+        accessibility bridge reports) is where the X server has it: the program learns of a
+        move from the window manager's notice, which may come late under load."""
+        wait.until(lambda: self.controls.in_window(window, self.pid),
+                   f"the program knows that {window} is at {window.client_rect()}")
+
     def drop(self, window, button, left, top, want):
         """Drops the window with its outer top-left corner on left, top; it must settle on
         want."""
+        self.knows_position(window)
         self.mouse.drop_window_at(window, button, left, top, self.settle)
         wait.until(lambda: window.position() == want,
                    f"dropped at {left},{top} with button {button}, settles at {want} "
                    f"(now {window.position()})")
+        self.knows_position(window)
 
     # -- the replace dialog --------------------------------------------------------------
 

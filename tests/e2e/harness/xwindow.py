@@ -1,6 +1,7 @@
 """One X window's state, read through Xlib: properties, geometry, frame, map state."""
 
 from Xlib import X, Xatom
+from Xlib.error import XError
 from Xlib.protocol import event
 
 MOTIF_DECORATIONS_FLAG = 2
@@ -68,7 +69,7 @@ class Window:
     def viewable(self):
         try:
             return self.xwin.get_attributes().map_state == X.IsViewable
-        except Exception:  # destroyed
+        except XError:  # destroyed
             return False
 
     def gone(self):
