@@ -26,7 +26,6 @@ Qt::WindowFlags flagsFor(const FormStyle& style) {
     const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style.frame) {
-    case FormFrame::Borderless:
     case FormFrame::RaisedBorder:
         return type | Qt::FramelessWindowHint;
     case FormFrame::Fixed:
@@ -108,8 +107,8 @@ int Form::borderWidth() const {
 // The window manager's frame is known before the first show, so that a loaded form's outer
 // size is right from the start (it is centred and placed by it).
 QSize Form::outerSize() const {
-    if (style_.frame == FormFrame::Borderless || style_.frame == FormFrame::RaisedBorder) {
-        return size();
+    if (style_.frame == FormFrame::RaisedBorder) {
+        return size(); // no window manager's frame
     }
     return size().grownBy(FrameMargins(this));
 }

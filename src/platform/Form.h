@@ -14,7 +14,6 @@ class FormSlot;
 
 // How a form's window looks to the window manager.
 enum class FormFrame {
-    Borderless,   // no title bar, no frame
     RaisedBorder, // no title bar; a fixed raised dialog border the form draws itself
     Fixed,        // title bar with a close box; the form fixes its size
     Sizable,      // title bar with all boxes, resizable
