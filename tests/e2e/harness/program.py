@@ -177,9 +177,8 @@ class Instance:
         self.mouse.click(x, y)
 
     def settle(self):
-        """Returns once the program has handled the input sent so far. The program takes the
-        grab point of a drag from the pointer when it handles the press, so a drag must not
-        run ahead of it."""
+        """Returns once the program has handled the input sent so far, so that each step of a
+        test starts from what the program has seen (test_pointer.py drags without it)."""
         self.desktop.ping(self.icon())
 
     def knows_position(self, window):
