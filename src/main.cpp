@@ -1,4 +1,5 @@
 #include "app/ModMain.h"
+#include "platform/App.h"
 #include "platform/ClipboardKeeper.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("yurane"));
     // The program ends when its last form is unloaded, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::UseJapaneseQtTexts();
     Main();
     if (platform::FormSlot::LoadedCount() == 0) {
         return 0; // refused: another instance runs

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTranslator>
 
 #include <memory>
 
@@ -55,6 +57,19 @@ void Application::LastFormUnloaded() {
 
 void Application::SetOnLastFormUnloaded(std::function<void()> action) {
     onLastFormUnloaded_ = std::move(action);
+}
+
+} // namespace yurane::platform
+
+namespace yurane::platform {
+
+void UseJapaneseQtTexts() {
+    static QTranslator translator;
+    if (translator.isEmpty() &&
+        translator.load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
+    }
 }
 
 } // namespace yurane::platform

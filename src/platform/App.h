@@ -37,4 +37,8 @@ private:
 
 inline Application App;
 
+// Qt's own texts (the context menus of text boxes, standard buttons) in Japanese, as the
+// program's are; where the translation is not installed they stay English.
+void UseJapaneseQtTexts();
+
 } // namespace yurane::platform

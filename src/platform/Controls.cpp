@@ -35,9 +35,12 @@ int buttonCode(Qt::MouseButton button) {
 // leaves the window faster than it moves.
 class PointerFollower : public QObject {
 public:
-    PointerFollower(QWidget* window, QEventLoop* loop)
-        : window_(window), loop_(loop), grabStart_(QCursor::pos()),
-          windowStart_(FramePosition(window)) {}
+    PointerFollower(QWidget* window, QEventLoop* loop, QPoint grabbedAt)
+        : window_(window), loop_(loop), grabStart_(grabbedAt), windowStart_(FramePosition(window)),
+          movedTo_(windowStart_) {}
+
+    // Where the drag has left the window.
+    QPoint MovedTo() const { return movedTo_; }
 
     bool eventFilter(QObject*, QEvent* event) override {
         switch (event->type()) {
@@ -56,7 +59,8 @@ public:
 private:
     void follow(QPoint pointer) {
         if (window_) {
-            window_->move(windowStart_ + (pointer - grabStart_));
+            movedTo_ = windowStart_ + (pointer - grabStart_);
+            window_->move(movedTo_);
         }
         if (!window_ || QGuiApplication::mouseButtons() == Qt::NoButton) {
             loop_->quit();
@@ -67,6 +71,7 @@ private:
     QEventLoop* loop_;
     QPoint grabStart_;
     QPoint windowStart_;
+    QPoint movedTo_;
 };
 
 } // namespace
@@ -80,6 +85,7 @@ void Image::SetPicture(const QIcon& icon) {
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
+    pressPosition_ = event->globalPosition().toPoint();
     if (MouseDown) {
         RunHandler([&] { MouseDown(buttonCode(event->button())); });
     }
@@ -110,20 +116,23 @@ void Label::SetCaption(const QString& caption) {
     resize(width(), std::max(height(), heightForWidth(width())));
 }
 
-void FollowPointerUntilRelease(QWidget* window) {
+void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
         return; // released already
     }
     QEventLoop untilRelease;
-    PointerFollower follower(window, &untilRelease);
+    PointerFollower follower(window, &untilRelease, grabbedAt);
     qApp->installEventFilter(&follower);
     QPointer<QWidget> guard(window);
     window->grabMouse();
     untilRelease.exec();
+    qApp->removeEventFilter(&follower);
     if (guard) {
         guard->releaseMouse();
+        // A quick drag may end before the window manager has carried out the move: whoever asks
+        // for the position next must find the drop.
+        AwaitFramePosition(guard, follower.MovedTo());
     }
-    qApp->removeEventFilter(&follower);
 }
 
 } // namespace yurane::platform
@@ -148,6 +157,23 @@ QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> 
 namespace yurane::platform {
 namespace {
 
+// The toolkit's pop-up menus are opened with flags 0: only the left button chooses an item.
+class LeftButtonChooses : public QObject {
+public:
+    // Another button on an item does nothing; outside the menu it still closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool button = event->type() == QEvent::MouseButtonPress ||
+                            event->type() == QEvent::MouseButtonDblClick ||
+                            event->type() == QEvent::MouseButtonRelease;
+        if (!button) {
+            return false;
+        }
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        return mouse->button() != Qt::LeftButton &&
+               static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint());
+    }
+};
+
 std::function<void(QMenu*)>& popupDriver() {
     static std::function<void(QMenu*)> driver;
     return driver;
@@ -156,6 +182,8 @@ std::function<void(QMenu*)>& popupDriver() {
 } // namespace
 
 void PopupMenu(QMenu* menu) {
+    static LeftButtonChooses leftButtonChooses;
+    menu->installEventFilter(&leftButtonChooses); // once: installing again only moves it up
     if (popupDriver()) {
         popupDriver()(menu);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QRadioButton>
 
 #include <functional>
 
@@ -22,10 +23,15 @@ public:
 
     std::function<void(int button)> MouseDown;
     std::function<void()> DblClick;
+    // Where on the screen the last button went down, however late its event is handled.
+    QPoint PressPosition() const { return pressPosition_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QPoint pressPosition_;
 };
 
 // A label whose caption breaks at every lone CR as well as at line feeds.
@@ -40,8 +46,20 @@ private:
     QString caption_;
 };
 
-// Moves the window with the pointer while a mouse button is held; returns on release.
-void FollowPointerUntilRelease(QWidget* window);
+// An option button that a click anywhere in its rectangle selects, not only on its circle and
+// caption.
+class OptionButton : public QRadioButton {
+    Q_OBJECT
+public:
+    OptionButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) {}
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// Moves the window with the pointer while a mouse button is held; returns on release. The
+// window moves by as much as the pointer has moved from grabbedAt (global).
+void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt);
 
 // A menu item whose Click runs the handler. A check mark changes only through the handler,
 // as with the toolkit's menus: Qt's own toggle on a click is taken back first.

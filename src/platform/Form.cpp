@@ -7,19 +7,26 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
 
 namespace yurane::platform {
 namespace {
 
 int loadedForms = 0;
 
+// A raised dialog border is 3 pixels at 96 DPI.
+constexpr float kRaisedBorderTwips = 45;
+
 Qt::WindowFlags flagsFor(const FormStyle& style) {
     const Qt::WindowFlags type = style.showInTaskbar ? Qt::Window : Qt::Tool;
     const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style.frame) {
-    case FormFrame::Borderless:
+    case FormFrame::RaisedBorder:
         return type | Qt::FramelessWindowHint;
     case FormFrame::Fixed:
         return type | titled;
@@ -29,11 +36,14 @@ Qt::WindowFlags flagsFor(const FormStyle& style) {
     return type;
 }
 
+bool isEnterKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
 } // namespace
 
 Form::Form(const QString& name, const FormStyle& style)
-    : QWidget(nullptr, flagsFor(style)), showInTaskbar_(style.showInTaskbar),
-      centredWhenShown_(style.centredWhenShown) {
+    : QWidget(nullptr, flagsFor(style)), style_(style) {
     setObjectName(name);
     setWindowRole(name); // lets tools beside the program tell its windows apart
     // The layouts are drawn in twips for a 9-point Japanese UI font with tight line spacing;
@@ -56,16 +66,23 @@ float Form::Left() const {
     return Screen.ToTwipsX(FramePosition(this).x());
 }
 float Form::Width() const {
-    return Screen.ToTwipsX(frameGeometry().width());
+    return Screen.ToTwipsX(outerSize().width());
 }
 float Form::Height() const {
-    return Screen.ToTwipsY(frameGeometry().height());
+    return Screen.ToTwipsY(outerSize().height());
 }
 float Form::ScaleWidth() const {
     return Screen.ToTwipsX(client_->width());
 }
 float Form::ScaleHeight() const {
     return Screen.ToTwipsY(client_->height());
+}
+
+FormWindowState Form::WindowState() const {
+    if (isMinimized()) {
+        return vbMinimized;
+    }
+    return isMaximized() ? vbMaximized : vbNormal;
 }
 
 void Form::SetTop(float twips) {
@@ -79,10 +96,30 @@ void Form::Move(float left, float top) {
 }
 
 void Form::SetClientSizeTwips(float width, float height) {
-    resize(Screen.ToPixelsX(width), Screen.ToPixelsY(height) + menuBarHeight());
+    const int border = 2 * borderWidth();
+    resize(Screen.ToPixelsX(width) + border, Screen.ToPixelsY(height) + menuBarHeight() + border);
+}
+
+int Form::borderWidth() const {
+    return style_.frame == FormFrame::RaisedBorder ? Screen.ToPixelsX(kRaisedBorderTwips) : 0;
+}
+
+// The window manager's frame is known before the first show, so that a loaded form's outer
+// size is right from the start (it is centred and placed by it).
+QSize Form::outerSize() const {
+    if (style_.frame == FormFrame::RaisedBorder) {
+        return size(); // no window manager's frame
+    }
+    return size().grownBy(FrameMargins(this));
 }
 
 void Form::Show(ShowStyle style) {
+    setWindowState(windowState() & ~Qt::WindowMinimized); // a minimised form comes back
+    // At the size its Form_Load has left it, and before Qt creates the native window: a position
+    // given to a window not yet created is its frame's.
+    if (style_.centredWhenShown && !isVisible()) {
+        CentreOnScreen(this, outerSize());
+    }
     if (style == vbModeless) {
         show();
         raise();
@@ -97,10 +134,6 @@ void Form::Show(ShowStyle style) {
     untilUnloaded.exec();
 }
 
-void Form::PaintAlsoWith(QWidget* child) {
-    child->installEventFilter(this);
-}
-
 bool Form::event(QEvent* event) {
     if (event->type() == QEvent::DeferredDelete) {
         RunHandler([this] { Form_Terminate(); });
@@ -108,11 +141,26 @@ bool Form::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+// Form_Paint follows the window's expose events (shown, uncovered, restored): Qt repaints an
+// uncovered part from its buffer without a paint event, and children repaint for their own
+// reasons (a caret's blink) with nothing uncovered.
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint) {
+    if (event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
         schedulePaint();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// A form without a minimise box cannot stay minimised, whatever the window manager offers:
+// a minimised modal dialog would block the program with no way back to it.
+void Form::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !hasMinimiseBox()) {
+        QMetaObject::invokeMethod(
+            this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); },
+            Qt::QueuedConnection);
+    }
 }
 
 void Form::closeEvent(QCloseEvent* event) {
@@ -122,9 +170,43 @@ void Form::closeEvent(QCloseEvent* event) {
     }
 }
 
+// Enter presses the focused command button, as Space does; no button is a default button.
+void Form::keyPressEvent(QKeyEvent* event) {
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (isEnterKey(event) && button != nullptr && button->isEnabled() && button->window() == this) {
+        button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Form::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
-    schedulePaint();
+    if (style_.frame == FormFrame::RaisedBorder) {
+        drawRaisedBorder();
+    }
+}
+
+// The dialog border of the toolkit: a face-coloured and a light line lit from the top left, a
+// black and a dark line in shadow at the bottom right, and face colour inside.
+void Form::drawRaisedBorder() {
+    QPainter painter(this);
+    const QPalette& colours = palette();
+    const auto edge = [&painter](QRect line, const QColor& lit, const QColor& shaded) {
+        painter.setPen(lit);
+        painter.drawLine(line.topLeft(), line.topRight());
+        painter.drawLine(line.topLeft(), line.bottomLeft());
+        painter.setPen(shaded);
+        painter.drawLine(line.bottomLeft(), line.bottomRight());
+        painter.drawLine(line.topRight(), line.bottomRight());
+    };
+    edge(rect(), colours.color(QPalette::Button), colours.color(QPalette::Shadow));
+    edge(rect().adjusted(1, 1, -1, -1), colours.color(QPalette::Light),
+         colours.color(QPalette::Dark));
+    for (int line = 2; line < borderWidth(); ++line) {
+        const QColor face = colours.color(QPalette::Button);
+        edge(rect().adjusted(line, line, -line, -line), face, face);
+    }
 }
 
 void Form::resizeEvent(QResizeEvent* event) {
@@ -138,14 +220,11 @@ int Form::menuBarHeight() const {
 }
 
 void Form::showEvent(QShowEvent* event) {
-    if (!showInTaskbar_) {
+    if (!style_.showInTaskbar) {
         ExcludeFromTaskbar(this);
     }
-    if (centredWhenShown_) {
-        CentreOnScreen(this); // at the size its Form_Load has left it
-    }
+    windowHandle()->installEventFilter(this); // once: a filter installed again moves up
     QWidget::showEvent(event);
-    schedulePaint();
 }
 
 // Form_Paint may change controls, which must not happen inside a paint event: it runs right
@@ -171,7 +250,9 @@ void Form::layoutClientArea() {
     if (menuBar_ != nullptr) {
         menuBar_->setGeometry(0, 0, width(), menuHeight);
     }
-    client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
+    const int border = borderWidth();
+    client_->setGeometry(border, menuHeight + border, width() - 2 * border,
+                         height() - menuHeight - 2 * border);
 }
 
 int FormSlot::LoadedCount() {

@@ -14,9 +14,9 @@ class FormSlot;
 
 // How a form's window looks to the window manager.
 enum class FormFrame {
-    Borderless, // no title bar, no frame
-    Fixed,      // title bar with a close box; the form fixes its size
-    Sizable,    // title bar with all boxes, resizable
+    RaisedBorder, // no title bar; a fixed raised dialog border the form draws itself
+    Fixed,        // title bar with a close box; the form fixes its size
+    Sizable,      // title bar with all boxes, resizable
 };
 
 struct FormStyle {
@@ -27,6 +27,7 @@ struct FormStyle {
 };
 
 enum ShowStyle { vbModeless = 0, vbModal = 1 };
+enum FormWindowState { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
 
 // A window of the program. Each form class exists once, reached through its FormRef: a form
 // is loaded (created hidden, Form_Load run) on its first reference, and unloaded with Unload.
@@ -45,6 +46,7 @@ public:
     void Move(float left, float top);
 
     bool Visible() const { return isVisible(); }
+    FormWindowState WindowState() const;
     QIcon Icon() const { return windowIcon(); }
     void SetIcon(const QIcon& icon) { setWindowIcon(icon); }
     void Show(ShowStyle style = vbModeless);
@@ -64,13 +66,14 @@ protected:
     // The client area, parent of the form's controls (below the menu bar, if any).
     QWidget* Client() const { return client_; }
     QMenuBar* MenuBar() const { return menuBar_; }
+    // Sizes the form so that its client area has this size.
     void SetClientSizeTwips(float width, float height);
-    // Form_Paint also runs when this child repaints (a child that covers the client area).
-    void PaintAlsoWith(QWidget* child);
 
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -79,12 +82,16 @@ private:
     friend class FormSlot;
     void schedulePaint();
     void layoutClientArea();
+    // The widget with the window manager's frame, in pixels.
+    QSize outerSize() const;
+    bool hasMinimiseBox() const { return style_.frame == FormFrame::Sizable; }
+    int borderWidth() const;
+    void drawRaisedBorder();
 
     FormSlot* slot_ = nullptr;
     int menuBarHeight() const;
 
-    bool showInTaskbar_;
-    bool centredWhenShown_;
+    FormStyle style_;
     bool paintPending_ = false;
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;

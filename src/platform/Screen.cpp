@@ -55,8 +55,8 @@ void PlaceTwips(QWidget* control, float left, float top, float width, float heig
                          Screen.ToPixelsY(height));
 }
 
-void CentreOnScreen(QWidget* window) {
-    window->move(primary()->geometry().center() - window->rect().center());
+void CentreOnScreen(QWidget* window, QSize outerSize) {
+    window->move(primary()->geometry().center() - QRect(QPoint(), outerSize).center());
 }
 
 } // namespace yurane::platform

@@ -32,7 +32,7 @@ inline const ScreenMetrics Screen;
 // Lays a control out from a layout table given in twips, relative to its parent.
 void PlaceTwips(QWidget* control, float left, float top, float width, float height);
 
-// Centres a window of fixed size on the primary screen (a dialog that opens there).
-void CentreOnScreen(QWidget* window);
+// Centres a window of this outer size on the primary screen (a dialog that opens there).
+void CentreOnScreen(QWidget* window, QSize outerSize);
 
 } // namespace yurane::platform

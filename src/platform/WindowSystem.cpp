@@ -1,9 +1,40 @@
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace yurane::platform {
+
+namespace {
+
+QMargins shownFrame(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+// The frame of a window shown now, or else of the last one seen shown.
+QMargins frameOfAShownWindow() {
+    static QMargins lastSeen;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        const QMargins frame = shownFrame(window);
+        if (!frame.isNull()) {
+            lastSeen = frame;
+            break;
+        }
+    }
+    return lastSeen;
+}
+
+} // namespace
+
+QMargins FrameMargins(const QWidget* window) {
+    const QMargins shown = shownFrame(window);
+    if (!shown.isNull()) {
+        return shown;
+    }
+    return AnnouncedFrameMargins(window).value_or(frameOfAShownWindow());
+}
 
 void SetStaysOnTop(QWidget* window, bool onTop) {
     // QWidget::setWindowFlags would recreate and hide the window; the QWindow's flags switch

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
 
+#include <optional>
+
 class QWidget;
 
 namespace yurane::platform {
 
-// The few things a window needs that Qt does not do alike on every window system.
+// The few things a window needs that Qt does not do alike on every window system. Positions
+// and sizes are Qt's logical pixels; a window system's device pixels stay inside its folder.
 
 // Before Qt starts: picks the platform the program needs; a non-empty result says in one line
 // why it cannot start.
@@ -23,6 +27,17 @@ void ExcludeFromTaskbar(QWidget* window);
 
 // Where the window's outer frame is, as the window system has it.
 QPoint FramePosition(const QWidget* window);
+
+// The window manager's frame around a window that has one. Before the window is first shown:
+// the frame the window manager announces for it, else the frame of a window shown before.
+QMargins FrameMargins(const QWidget* window);
+// The frame the window manager announces for a window not yet shown; nullopt where it cannot
+// tell. Each window system has its own.
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window);
+
+// Waits a little until the window system has the window's frame at this position, after a move
+// that the window manager carries out in its own time.
+void AwaitFramePosition(const QWidget* window, QPoint position);
 
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 void SetStaysOnTop(QWidget* window, bool onTop);

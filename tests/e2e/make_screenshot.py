@@ -9,9 +9,6 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image
-from Xlib import X
-
 from harness import wait
 from harness.a11y import Controls
 from harness.clipboard import Clipboard
@@ -23,14 +20,6 @@ REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 OUTPUT = os.path.join(REPO, "docs", "screenshot.png")
 # The message box opens in the middle of the screen; the dialog and the icon stand above it.
 CROP = (270, 140, 270 + 440, 140 + 290)
-
-
-def screenshot(desktop, path):
-    root = desktop.root
-    geometry = root.get_geometry()
-    image = root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
-    picture = Image.frombytes("RGB", (geometry.width, geometry.height), image.data, "raw", "BGRX")
-    picture.crop(CROP).save(path)
 
 
 def main(binary):
@@ -54,7 +43,8 @@ def main(binary):
             mouse.move(1000, 750)
             wait.settled(box.position, box.position(), "the message box settles")
             os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
-            screenshot(desktop, OUTPUT)
+            left, top, right, bottom = CROP
+            desktop.screenshot((left, top, right - left, bottom - top)).save(OUTPUT)
             app.confirm_message_box()
             clipboard.holds("aXaX")
             print(f"saved {OUTPUT}")

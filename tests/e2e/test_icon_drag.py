@@ -4,18 +4,18 @@ drag."""
 
 from harness import wait
 
-# The icon is 32 x 33: inside the screen its left is at most 992 and its top at most 735.
+# The icon is 38 x 39: inside the screen its left is at most 986 and its top at most 729.
 # (button, drop at, settles at), one drag after the other.
 DROPS = [
     (1, (400, 300), (400, 300)),  # inside the work area
-    (1, (991, 300), (991, 300)),  # one pixel short of the right edge
-    (1, (1000, 300), (992, 300)),  # partly beyond the right edge
-    (1, (400, 750), (400, 735)),  # partly beyond the bottom edge
-    (1, (1000, 750), (992, 735)),  # beyond the bottom-right corner
+    (1, (985, 300), (985, 300)),  # one pixel short of the right edge
+    (1, (1000, 300), (986, 300)),  # partly beyond the right edge
+    (1, (400, 745), (400, 729)),  # partly beyond the bottom edge
+    (1, (1000, 745), (986, 729)),  # beyond the bottom-right corner
     (1, (-10, 300), (0, 300)),  # partly beyond the left edge
     (1, (400, -10), (400, 0)),  # partly beyond the top edge
     (2, (500, 400), (500, 400)),  # middle drag
-    (2, (1005, 100), (992, 100)),  # middle drag beyond the right edge
+    (2, (1000, 100), (986, 100)),  # middle drag beyond the right edge
     (1, (500, 100), (500, 100)),
     (1, (500, 100), (500, 100)),  # press and release without moving
 ]

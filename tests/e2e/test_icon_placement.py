@@ -3,7 +3,8 @@
 from harness import wait
 from harness.desktop import SCREEN, TWIPS_PER_PIXEL
 
-ICON_SIZE = (32, 33)
+# 480 x 495 twips inside the 3-pixel raised border it draws itself: 570 x 585 twips.
+ICON_SIZE = (38, 39)
 
 
 def within_half_pixel(pixels, twips):

@@ -28,9 +28,9 @@ def test_centred_not_moved(program, settings):
     centre = icon.position()
     wait.settled(icon.position, centre, "the icon settles")
     assert app.quit() == 0
-    assert settings.value("Position", "MainLeft") == "7440"
-    # 5512.5 twips lie between two pixels; either neighbour is a whole pixel's worth of twips.
-    assert settings.value("Position", "MainTop") in ("5505", "5520")
+    assert settings.value("Position", "MainLeft") == "7395"
+    # 5467.5 twips lie between two pixels; either neighbour is a whole pixel's worth of twips.
+    assert settings.value("Position", "MainTop") in ("5460", "5475")
     lines = settings.raw().split(b"\n")[:-1]
     assert lines and all(line.endswith(b"\r") for line in lines), "lines end in CR LF"
     restart_opens_at(program, centre)
@@ -38,7 +38,7 @@ def test_centred_not_moved(program, settings):
 
 @pytest.mark.parametrize("drop, lands, top, left", [
     ((400, 300), (400, 300), "4500", "6000"),
-    ((1000, 750), (992, 735), "11025", "14880"),  # beyond the bottom-right corner
+    ((1000, 745), (986, 729), "10935", "14790"),  # beyond the bottom-right corner
 ])
 def test_dragged(program, settings, drop, lands, top, left):
     app = program.start()

@@ -51,3 +51,20 @@ def test_options_dialog(program, settings, clipboard):
     wait.holds(app.menu_shown, "watching on: the menu offers no \"最新の情報に更新(&R)\"", 0.5)
     app.keyboard.press("Escape")
     wait.until(app.menu_closed, "Escape closes the menu")
+
+
+def test_a_click_past_an_options_caption_selects_it(program, settings):
+    """The option button's rectangle reaches well past its caption (3015 twips, 201 pixels,
+    for "監視しない"); the accessibility bridge reports only the mark and the caption. The icon
+    stays on top at the top right, out of the way."""
+    settings.write("[Position]", "MainTop=750", "MainLeft=13500")
+    app = program.start()
+    app.icon()
+    app.menu_choose("s")
+    dialog = app.form("FrmOpt")
+    option = app.controls.find(dialog, app.pid, "radio button", "監視しない")
+    x, y, width, height = option.rect
+    app.mouse.click(x + width + 60, y + height // 2)
+    app.press(dialog, "OK")
+    wait.until(dialog.gone, "OK closes the dialog")
+    assert settings.value("Options", "ClipCheck") == "0"

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMouseEvent>
 
 namespace yurane::testing {
@@ -38,7 +39,8 @@ TEST_F(IconWindowTest, StartLoadsOnlyTheIconWindowWithTheConstantsSet) {
     EXPECT_TRUE(FrmMain.IsLoaded());
 }
 
-TEST_F(IconWindowTest, IsAWhiteFramelessIconWithTheHiddenHistoryLists) {
+// Without a title bar, but with the 3-pixel dialog border it draws itself around the client area.
+TEST_F(IconWindowTest, IsAWhiteIconInARaisedBorderWithTheHiddenHistoryLists) {
     Start();
     FrmMainForm& form = FrmMain.Get();
     EXPECT_TRUE(form.Visible());
@@ -46,6 +48,13 @@ TEST_F(IconWindowTest, IsAWhiteFramelessIconWithTheHiddenHistoryLists) {
     EXPECT_EQ(form.windowType(), Qt::Tool) << "kept out of the task bar";
     EXPECT_EQ(form.ScaleWidth(), 480);
     EXPECT_EQ(form.ScaleHeight(), 495);
+    EXPECT_EQ(form.Width(), 570);
+    EXPECT_EQ(form.Height(), 585);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_EQ(form.ImgForm->mapTo(&form, QPoint(0, 0)), QPoint(3, 3));
+    const QImage drawn = form.grab().toImage();
+    EXPECT_NE(drawn.pixelColor(0, 0), QColor(Qt::white)) << "the border's outer edge";
+    EXPECT_NE(drawn.pixelColor(drawn.width() - 1, drawn.height() - 1), QColor(Qt::white));
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_TRUE(form.autoFillBackground());
     EXPECT_FALSE(form.Icon().isNull());

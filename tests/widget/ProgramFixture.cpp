@@ -14,11 +14,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QExposeEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace yurane::testing {
 
@@ -99,6 +101,12 @@ void ProgramFixture::ProcessEvents() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
+}
+
+void ProgramFixture::Uncover(QWidget* window) {
+    QExposeEvent expose(QRegion(window->rect()));
+    QCoreApplication::sendEvent(window->windowHandle(), &expose);
+    ProcessEvents();
 }
 
 void ProgramFixture::SetClipboardText(const QString& text) {

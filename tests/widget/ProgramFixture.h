@@ -75,6 +75,8 @@ protected:
     void Start();
     // Lets queued work (the forms' paint handlers) run.
     static void ProcessEvents();
+    // The window system reports the shown window's whole area uncovered.
+    static void Uncover(QWidget* window);
     // Puts text on the clipboard as another program would (nullopt: clears it).
     static void SetClipboardText(const QString& text);
     static void ClearClipboard();

@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/MsgBox.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 #include <optional>
@@ -101,6 +102,24 @@ TEST_F(ReplaceDialogTest, ShowIsEnabledAtLoadAndFollowsTheClipboardFromTheFirstP
     EXPECT_FALSE(dialog.CmdShow->isEnabled());
 }
 
+// Form_Paint follows what the window system shows, not the children's own repaints (a caret's
+// blink): with watching off, only an uncover brings the buttons up to date.
+TEST_F(ReplaceDialogTest, OnlyAnUncoverRunsFormPaintNotAChildsRepaint) {
+    SetClipboardText(QStringLiteral("text"));
+    StartWatching(QStringLiteral("0"));
+    FrmReplaceForm& dialog = OpenDialog();
+    ASSERT_TRUE(dialog.CmdReplace->isEnabled());
+    ClearClipboard();
+
+    dialog.CboSource->lineEdit()->repaint();
+    dialog.CboReplace->repaint();
+    ProcessEvents();
+    EXPECT_TRUE(dialog.CmdReplace->isEnabled());
+
+    Uncover(&dialog);
+    EXPECT_FALSE(dialog.CmdReplace->isEnabled());
+}
+
 // "更新" with watching off: a repaint only sets the controls, "更新" also reads the text.
 struct RefreshCase {
     const char* name;
@@ -127,8 +146,7 @@ TEST_P(RefreshTest, RepaintSetsTheControlsAndRefreshReadsTheText) {
     }
     Clipboard().SetReadFails(c.readFails);
 
-    dialog.update();
-    ProcessEvents();
+    Uncover(&dialog);
     EXPECT_EQ(gClipText, QStringLiteral("before"));
     EXPECT_EQ(dialog.CmdReplace->isEnabled(), c.textOffered);
 

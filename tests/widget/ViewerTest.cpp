@@ -248,8 +248,7 @@ TEST_F(ViewerTest, RepaintAfterTheDialogWasClosedLoadsItHiddenWithItsHistory) {
     FrmReplace->CmdCan->click();
     ASSERT_FALSE(FrmReplace.IsLoaded());
 
-    FrmClBord->update();
-    ProcessEvents();
+    Uncover(&FrmClBord.Get());
 
     ASSERT_TRUE(FrmReplace.IsLoaded());
     EXPECT_FALSE(FrmReplace->Visible());

@@ -36,8 +36,6 @@ FrmClBordForm::FrmClBordForm()
     TxtClBord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TxtClBord->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     PlaceTwips(TxtClBord, 0, 0, 6615, 6015);
-    // The text box covers the client area, so its repaints are the form's.
-    PaintAlsoWith(TxtClBord->viewport());
 
     SetClientSizeTwips(6765, 3015);
 }

@@ -33,9 +33,9 @@ FrmOptForm::FrmOptForm()
 
     FraClipCheck = new QGroupBox(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ監視"), Client());
     PlaceTwips(FraClipCheck, 120, 600, 4455, 855);
-    OptClCheck[1] = new QRadioButton(QStringLiteral("監視する"), FraClipCheck);
+    OptClCheck[1] = new OptionButton(QStringLiteral("監視する"), FraClipCheck);
     PlaceTwips(OptClCheck[1], 240, 240, 3495, 255);
-    OptClCheck[0] = new QRadioButton(QStringLiteral("監視しない"), FraClipCheck);
+    OptClCheck[0] = new OptionButton(QStringLiteral("監視しない"), FraClipCheck);
     PlaceTwips(OptClCheck[0], 240, 480, 3015, 255);
     OptClCheck[0]->setChecked(true);
 

@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QRadioButton>
 
 #include <array>
 
@@ -20,7 +19,7 @@ public:
 
     platform::Label* Label1;
     QGroupBox* FraClipCheck;
-    std::array<QRadioButton*, 2> OptClCheck; // index = the stored value: 0 off, 1 on
+    std::array<platform::OptionButton*, 2> OptClCheck; // index = the stored value: 0 off, 1 on
     platform::Label* Label2;
     QFrame* PicOpt;
     QPushButton* CmdOk;

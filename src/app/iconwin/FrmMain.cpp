@@ -20,8 +20,11 @@ namespace yurane {
 using namespace platform;
 
 FrmMainForm::FrmMainForm()
-    : Form(QStringLiteral("FrmMain"), {.frame = FormFrame::Borderless, .showInTaskbar = false}) {
-    setFixedSize(Screen.ToPixelsX(480), Screen.ToPixelsY(495));
+    : Form(QStringLiteral("FrmMain"), {.frame = FormFrame::RaisedBorder, .showInTaskbar = false}) {
+    SetClientSizeTwips(480, 495);
+    setFixedSize(size());
+    // The icon's tooltip shows while another program is active, too.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -125,7 +128,7 @@ void FrmMainForm::ImgForm_MouseDown(int button) {
     }
     mGrabX = 0;
     mGrabY = 0;
-    FollowPointerUntilRelease(this);
+    FollowPointerUntilRelease(this, ImgForm->PressPosition());
     Move_InWorkArea(roundHalfEven(Left()), roundHalfEven(Top()));
 }
 
@@ -196,7 +199,8 @@ void FrmMainForm::Move_InWorkArea(int32_t left, int32_t top) {
 void FrmMainForm::Show_Menu() {
     const bool text = Clipboard().GetFormat(vbCFText);
     mnuReplace->setEnabled(text);
-    if (FrmClBord->Visible()) {
+    // A minimised viewer has no task-bar entry: the menu brings it back.
+    if (FrmClBord->Visible() && FrmClBord->WindowState() != vbMinimized) {
         mnuClHide->setVisible(true);
         mnuClShow->setVisible(false);
     } else {

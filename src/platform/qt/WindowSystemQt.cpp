@@ -19,4 +19,10 @@ QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }
 
+void AwaitFramePosition(const QWidget*, QPoint) {}
+
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
+    return std::nullopt;
+}
+
 } // namespace yurane::platform

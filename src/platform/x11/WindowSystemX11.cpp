@@ -1,14 +1,19 @@
 #include "platform/WindowSystem.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QHash>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace yurane::platform {
@@ -46,6 +51,77 @@ void watchForDisplayLoss(QtMsgType type, const QMessageLogContext& context,
         std::exchange(endOnDisplayLoss, {})();
         std::exit(0);
     }
+}
+
+using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+
+PropertyReply getProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                          xcb_atom_t type, uint32_t length) {
+    const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, length);
+    return {xcb_get_property_reply(connection, cookie, nullptr), &std::free};
+}
+
+bool supportedByWindowManager(xcb_connection_t* connection, xcb_atom_t feature) {
+    const PropertyReply supported =
+        getProperty(connection, rootWindow(connection), internAtom(connection, "_NET_SUPPORTED"),
+                    XCB_ATOM_ATOM, 4096);
+    if (!supported || supported->format != 32) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    return std::find(atoms, atoms + count, feature) != atoms + count;
+}
+
+// Device pixels to Qt's logical pixels.
+int logical(int devicePixels, const QWidget* window) {
+    return qRound(devicePixels / window->devicePixelRatioF());
+}
+
+std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_window_t id,
+                                         xcb_atom_t extents, const QWidget* window) {
+    const PropertyReply reply = getProperty(connection, id, extents, XCB_ATOM_CARDINAL, 4);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+        return std::nullopt;
+    }
+    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto side = [&](int i) { return logical(static_cast<int>(sides[i]), window); };
+    return QMargins(side(0), side(2), side(1), side(3)); // left, right, top, bottom
+}
+
+// Asks the window manager what frame it will give the window, and waits a little for the answer
+// in _NET_FRAME_EXTENTS. The question is asked for a stand-in of the same kind: creating the
+// form's own native window this early would fix how Qt positions it before the form says
+// whether its position includes the frame.
+std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, const QWidget* window) {
+    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
+    if (request == XCB_ATOM_NONE || !supportedByWindowManager(connection, request)) {
+        return std::nullopt;
+    }
+    QWindow standIn; // a fixed size, too, matters: a resizable window gets grips
+    standIn.setFlags(window->windowFlags());
+    standIn.setMinimumSize(window->minimumSize());
+    standIn.setMaximumSize(window->maximumSize());
+    standIn.create();
+    const auto id = static_cast<xcb_window_t>(standIn.winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    const QDeadlineTimer answerDue(500);
+    do {
+        if (auto margins = readFrameExtents(connection, id, extents, window)) {
+            return margins;
+        }
+        QThread::msleep(2);
+    } while (!answerDue.hasExpired());
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,7 +185,31 @@ QPoint FramePosition(const QWidget* window) {
         return window->pos();
     }
     const QMargins frame = window->windowHandle()->frameMargins();
-    return {reply->dst_x - frame.left(), reply->dst_y - frame.top()};
+    return {logical(reply->dst_x, window) - frame.left(),
+            logical(reply->dst_y, window) - frame.top()};
+}
+
+void AwaitFramePosition(const QWidget* window, QPoint position) {
+    const QDeadlineTimer due(300);
+    while (FramePosition(window) != position && !due.hasExpired()) {
+        QThread::msleep(2);
+    }
+}
+
+// The window manager decorates windows alike that have the same flags and are alike fixed in
+// size or not.
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    static QHash<QPair<int, bool>, std::optional<QMargins>> byKind;
+    const QPair<int, bool> kind(window->windowFlags().toInt(),
+                                window->minimumSize() == window->maximumSize());
+    if (!byKind.contains(kind)) {
+        byKind.insert(kind, requestFrameExtents(connection, window));
+    }
+    return byKind.value(kind);
 }
 
 } // namespace yurane::platform

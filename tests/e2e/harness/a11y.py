@@ -14,13 +14,14 @@ from harness import wait
 
 
 class Node:
-    def __init__(self, data):
+    def __init__(self, data, scale=1):
         self.role = data["role"]
         self.name = data["name"]
-        self.rect = tuple(data["rect"])
+        self.rect = tuple(v * scale for v in data["rect"])
         self.text = data.get("text")
         self.enabled = data.get("enabled", True)
         self.depth = data["depth"]
+        self.enabled = data["enabled"]
 
     def __repr__(self):
         return f"{self.role} {self.name!r} {self.rect}"
@@ -31,7 +32,11 @@ class Node:
 
 
 class Controls:
+    """scale: Qt's scale factor of the program looked at; Qt reports rectangles in its logical
+    pixels."""
+
     def __init__(self, desktop):
+        self.scale = 1
         self.helper = desktop.processes.spawn(
             "a11y", [sys.executable, "-m", "harness.a11y"], desktop.env,
             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -43,7 +48,7 @@ class Controls:
         line = self.helper.stdout.readline()
         if not line:
             raise RuntimeError("the accessibility helper ended")
-        return [Node(data) for data in json.loads(line)]
+        return [Node(data, self.scale) for data in json.loads(line)]
 
     def in_window(self, window, pid):
         """The showing objects inside a window, in the order of the accessibility tree: the
@@ -51,7 +56,8 @@ class Controls:
         nodes = self._nodes(pid)
         rect = window.client_rect()
         for i, node in enumerate(nodes):
-            if node.depth == 1 and node.rect == rect:
+            # Scaled, a logical pixel stands for several of the screen's.
+            if node.depth == 1 and all(abs(a - b) < self.scale for a, b in zip(node.rect, rect)):
                 inside = [node]
                 for below in nodes[i + 1:]:
                     if below.depth <= 1:

@@ -14,7 +14,7 @@ import tempfile
 if __name__ == "__main__":
     sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from Xlib import X, Xatom, display  # noqa: E402
+from Xlib import X, Xatom, Xutil, display  # noqa: E402
 from Xlib.error import XError  # noqa: E402
 from Xlib.protocol import event  # noqa: E402
 
@@ -156,6 +156,26 @@ class Desktop:
         self.x.flush()
         wait.until(lambda: self.active_window() == window.id, f"{window} has the focus")
 
+    def open_window(self, rect):
+        """Maps a plain window of another program (this process) at rect (x, y, width,
+        height), frame excluded; waits until it shows. Close it with close_window."""
+        x, y, width, height = rect
+        screen = self.x.screen()
+        xwin = self.root.create_window(x, y, width, height, 0, screen.root_depth,
+                                       background_pixel=screen.white_pixel)
+        xwin.set_wm_name("other program")
+        xwin.set_wm_normal_hints(flags=Xutil.USPosition | Xutil.USSize, x=x, y=y, width=width,
+                                 height=height)
+        xwin.map()
+        self.x.sync()
+        window = Window(self.x, xwin.id)
+        wait.until(window.viewable, "the other program's window shows")
+        return window
+
+    def close_window(self, window):
+        window.xwin.destroy()
+        self.x.sync()
+
     def active_window(self):
         active = self.root_window.prop("_NET_ACTIVE_WINDOW")
         return active[0] if active else None
@@ -187,6 +207,19 @@ class Desktop:
         finally:
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.x.sync()
+
+    def screenshot(self, rect=None):
+        """The screen, or the rectangle (x, y, width, height) of it, as a PIL image."""
+        from PIL import Image
+
+        geometry = self.root.get_geometry()
+        image = self.root.get_image(0, 0, geometry.width, geometry.height, X.ZPixmap, 0xFFFFFFFF)
+        picture = Image.frombytes("RGB", (geometry.width, geometry.height), image.data, "raw",
+                                  "BGRX")
+        if rect is None:
+            return picture
+        x, y, width, height = rect
+        return picture.crop((x, y, x + width, y + height))
 
     def workarea(self):
         area = self.root_window.prop("_NET_WORKAREA")

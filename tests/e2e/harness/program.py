@@ -170,6 +170,10 @@ class Instance:
         return next((w for w in self.windows() if w.override_redirect() and not w.role
                      and "_NET_WM_WINDOW_TYPE_TOOLTIP" not in w.window_type()), None)
 
+    def tooltip(self):
+        return next((w for w in self.windows()
+                     if "_NET_WM_WINDOW_TYPE_TOOLTIP" in w.window_type()), None)
+
     def menu_shown(self):
         return self.popup_menu() is not None
 
@@ -203,9 +207,8 @@ class Instance:
         self.mouse.click(x, y)
 
     def settle(self):
-        """Returns once the program has handled the input sent so far. The program takes the
-        grab point of a drag from the pointer when it handles the press, so a drag must not
-        run ahead of it."""
+        """Returns once the program has handled the input sent so far, so that each step of a
+        test starts from what the program has seen (test_pointer.py drags without it)."""
         self.desktop.ping(self.icon())
 
     def knows_position(self, window):

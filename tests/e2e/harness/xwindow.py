@@ -2,8 +2,10 @@
 
 from Xlib import X, Xatom
 from Xlib.error import XError
+from Xlib.protocol import event
 
 MOTIF_DECORATIONS_FLAG = 2
+ICONIC_STATE = 3
 
 
 class Window:
@@ -84,6 +86,21 @@ class Window:
         x, y, width, height = self.client_rect()
         left, right, top, bottom = self.frame_extents()
         return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def iconify(self):
+        """Asks the window manager to minimise the window (ICCCM WM_CHANGE_STATE), as its
+        minimise button or a pager does."""
+        root = self.x.screen().root
+        root.send_event(event.ClientMessage(
+            window=self.xwin, client_type=self.x.intern_atom("WM_CHANGE_STATE"),
+            data=(32, [ICONIC_STATE, 0, 0, 0, 0])),
+            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.sync()
+
+    def iconic(self):
+        """Minimised: WM_STATE says Iconic, or the window manager hid it."""
+        state = self.prop("WM_STATE")
+        return bool(state and state[0] == ICONIC_STATE) or "_NET_WM_STATE_HIDDEN" in self.net_state()
 
     def move_to(self, x, y):
         """Asks the window manager to move the window, as a program may."""
