@@ -1,5 +1,7 @@
 #include "platform/TextView.h"
 
+#include "platform/TextViewAccessible.h"
+
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -40,6 +42,7 @@ enum class TextView::Step {
 };
 
 TextView::TextView(QWidget* parent) : QAbstractScrollArea(parent) {
+    InstallTextViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
 }
@@ -61,6 +64,11 @@ void TextView::setPlainText(const QString& text) {
 QString TextView::selectedText() const {
     const qsizetype start = std::min(anchor_, cursor_);
     return text_.mid(start, std::max(anchor_, cursor_) - start);
+}
+
+void TextView::select(qsizetype anchor, qsizetype position) {
+    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    moveCursor(std::clamp<qsizetype>(position, 0, text_.size()), true);
 }
 
 void TextView::selectAll() {

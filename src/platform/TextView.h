@@ -26,6 +26,9 @@ public:
 
     QString selectedText() const;
     qsizetype cursorPosition() const { return cursor_; }
+    // The other end of the selection; equal to the cursor position when nothing is selected.
+    qsizetype anchorPosition() const { return anchor_; }
+    void select(qsizetype anchor, qsizetype position);
     void selectAll();
     void copy() const;
     // "Copy" and "Select All"; the caller owns the menu.

@@ -5,6 +5,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -258,6 +259,22 @@ TEST_F(ViewerTextTest, ContextMenuCopiesTheSelection) {
     ASSERT_NE(selectAll, nullptr);
     selectAll->trigger();
     EXPECT_EQ(view.selectedText(), text);
+}
+
+TEST_F(ViewerTextTest, AssistiveTechnologyReadsItAsReadOnlyText) {
+    TextView& view = ShowText();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().readOnly);
+    QAccessibleTextInterface* reading = accessible->textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->text(0, reading->characterCount()), text);
+    int start = -1;
+    int end = -1;
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 3));
 }
 
 TEST_F(ViewerTest, ScrollsToTheEndOfManyAndLongLinesAndBack) {
