@@ -6,11 +6,12 @@
 
 namespace yurane::bench {
 
-inline constexpr qsizetype textUnits = 10 * 1024 * 1024 / sizeof(char16_t); // 10 MiB of UTF-16
+inline constexpr qsizetype mebibyteUnits = 1024 * 1024 / sizeof(char16_t); // 1 MiB of UTF-16
+inline constexpr qsizetype textUnits = 10 * mebibyteUnits;
 
 // Mixed ASCII and Japanese filler with the occurrences spread evenly. The filler lacks the search
 // string's first unit, so it adds no occurrence of its own.
-inline QString makeText(const QString& search, int occurrences) {
+inline QString makeText(const QString& search, int occurrences, qsizetype units = textUnits) {
     QString filler =
         QStringLiteral("abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,\n"
                        "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"
@@ -18,9 +19,9 @@ inline QString makeText(const QString& search, int occurrences) {
     filler.remove(search.front());
     std::mt19937 random(7);
     std::uniform_int_distribution<qsizetype> unit(0, filler.size() - 1);
-    const qsizetype fillerUnits = textUnits - occurrences * search.size();
+    const qsizetype fillerUnits = units - occurrences * search.size();
     QString text;
-    text.reserve(textUnits);
+    text.reserve(units);
     qsizetype written = 0;
     for (int gap = 0; gap <= occurrences; ++gap) {
         for (const qsizetype end = fillerUnits * (gap + 1) / (occurrences + 1); written < end;
