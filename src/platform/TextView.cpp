@@ -74,6 +74,7 @@ void TextView::select(qsizetype anchor, qsizetype position) {
 void TextView::selectAll() {
     anchor_ = 0;
     cursor_ = text_.size();
+    offerSelection();
     viewport()->update();
 }
 
@@ -252,6 +253,9 @@ void TextView::keyPressEvent(QKeyEvent* event) {
     for (const auto& move : moves) {
         if (event->matches(move.key)) {
             moveCursor(stepped(move.step), move.select);
+            if (move.select) {
+                offerSelection();
+            }
             return;
         }
     }
@@ -349,6 +353,21 @@ void TextView::mouseMoveEvent(QMouseEvent* event) {
     // Dragging past an edge scrolls, as the cursor follows the pointer out of sight.
     if (event->buttons().testFlag(Qt::LeftButton)) {
         moveCursor(positionAt(event->position().toPoint()), true);
+    }
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        offerSelection();
+    }
+}
+
+// Where the system has a primary selection (X11), what is selected is offered there too, for a
+// middle-click paste, as the toolkit's own text boxes do.
+void TextView::offerSelection() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && anchor_ != cursor_) {
+        clipboard->setText(selectedText(), QClipboard::Selection);
     }
 }
 

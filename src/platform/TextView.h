@@ -42,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -66,6 +67,7 @@ private:
     qsizetype outsidePair(qsizetype position) const;
     void moveCursor(qsizetype position, bool select);
     void ensureCursorVisible();
+    void offerSelection() const;
 
     QString text_;
     std::optional<TextLines> lines_; // built on first need
