@@ -4,7 +4,7 @@ WERROR    := $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench deps build build-test build-asan build-qt format format-check
+.PHONY: run test bench fuzz deps build build-test build-asan build-qt build-fuzz format format-check
 
 deps:
 	@bash scripts/deps.sh
@@ -30,10 +30,17 @@ build-qt: deps
 	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF
 	cmake --build build-qt -j $(JOBS) --target widget_tests
 
-# Unit and widget tests under the sanitizers and on plain Qt first, then everything (e2e
-# included) in the normal build.
-test: build-test build-asan build-qt
+# The fuzz targets, built with clang alone; their tests replay the committed corpus.
+build-fuzz: deps
+	$(CONFIGURE) -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+	  -DYURANE_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
+
+# Unit and widget tests under the sanitizers and on plain Qt first, the fuzz corpus replayed,
+# then everything (e2e included) in the normal build.
+test: build-test build-asan build-qt build-fuzz
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd build-qt && ctest --output-on-failure -j $(JOBS) -L widget
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
@@ -42,7 +49,22 @@ bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane_bench yurane_ui_bench
 	build-bench/bench/yurane_bench
-	bench/with-xvfb.sh build-bench/bench/yurane_ui_bench
+	/usr/bin/python3 tests/e2e/harness/desktop.py run -- build-bench/bench/yurane_ui_bench
+
+# Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
+# build-fuzz/corpus, what it finds goes to build-fuzz/findings.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := ini_file replace_engine
+# The engine rule rebuilds the text for every occurrence: longer inputs only slow it down.
+FUZZ_MAX_LEN_ini_file := 4096
+FUZZ_MAX_LEN_replace_engine := 1024
+fuzz: $(FUZZ_TARGETS:%=fuzz-%)
+
+fuzz-%: build-fuzz
+	@mkdir -p build-fuzz/corpus/$* build-fuzz/findings
+	build-fuzz/fuzz/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN_$*) \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$*- \
+	  build-fuzz/corpus/$* fuzz/corpus/$*
 
 format:
 	clang-format -i $(SOURCES)

@@ -5,10 +5,13 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb openbox xdotool xclip x11-utils x11-xserver-utils
   fonts-noto-cjk fonts-ipafont-gothic
+  python3-pytest python3-xlib python3-pil
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 missing=()

@@ -1,5 +1,6 @@
-// The program's commands end to end on a real X server (run it under bench/with-xvfb.sh): the
-// clipboard text comes from another program, as it does for the user.
+// The program's commands end to end on a real X server (run it under
+// `tests/e2e/harness/desktop.py run --`): the clipboard text comes from another program, as it
+// does for the user.
 #include "BenchText.h"
 #include "Program.h"
 

@@ -1,8 +1,8 @@
 #include "core/IniFile.h"
+#include "core/AtomicSave.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -23,8 +23,12 @@ struct Line {
     qsizetype next;  // first byte of the following line
 };
 
+// A name as the file spells it; nothing when its bytes are not text in the file's encoding, so
+// that no asked name matches it.
+using FileName = std::optional<QString>;
+
 struct KeyLine {
-    QString name;
+    FileName name;
     QByteArrayView value;
 };
 
@@ -36,18 +40,43 @@ struct Lookup {
     QByteArrayView value;
 };
 
+// A U+FEFF inside a line is part of the name or value, not a byte order mark to drop.
+constexpr QStringConverter::Flags keepBom = QStringConverter::Flag::ConvertInitialBom;
+
 QString decoded(QByteArrayView bytes) {
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(QStringConverter::System, keepBom | QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
-QByteArray encoded(QStringView text) {
+// Nothing when the text has characters the file's encoding cannot hold (the UTF-8 encoder
+// writes a lone surrogate as a replacement without reporting an error).
+std::optional<QByteArray> encoded(QStringView text) {
     QStringEncoder encoder(QStringConverter::System);
-    return encoder.encode(text);
+    QByteArray bytes = encoder.encode(text);
+    return decoded(bytes) == text ? std::optional(bytes) : std::nullopt;
 }
 
-bool sameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+// The name decoded from the start of `bytes`, if it gives those bytes back.
+FileName exactName(const QString& name, QByteArrayView bytes) {
+    const std::optional<QByteArray> spelling = encoded(name);
+    return spelling && bytes.startsWith(*spelling) ? FileName(name) : std::nullopt;
+}
+
+// The blanks around names and values: ASCII white space only, as the bytes are trimmed, so that
+// a full-width space or U+00A0 stays part of a name.
+QStringView withoutBlanks(QStringView text) {
+    const auto isBlank = [](QChar c) { return QStringView(u" \t\n\v\f\r").contains(c); };
+    while (!text.isEmpty() && isBlank(text.front())) {
+        text = text.sliced(1);
+    }
+    while (!text.isEmpty() && isBlank(text.back())) {
+        text.chop(1);
+    }
+    return text;
+}
+
+bool sameName(const FileName& inFile, const QString& asked) {
+    return inFile && inFile->compare(asked, Qt::CaseInsensitive) == 0;
 }
 
 // A line ends at CR LF, at a lone CR or at a lone LF, as hand-edited files have them.
@@ -69,7 +98,7 @@ qsizetype firstLineBegin(QByteArrayView content) {
 
 // The name of a "[name]" line; the bracket is searched in the decoded text, because in a
 // double-byte code page the second byte of a character may look like "]".
-std::optional<QString> sectionName(QByteArrayView text) {
+std::optional<FileName> sectionName(QByteArrayView text) {
     if (!text.startsWith('[')) {
         return std::nullopt;
     }
@@ -78,7 +107,8 @@ std::optional<QString> sectionName(QByteArrayView text) {
     if (close < 0) {
         return std::nullopt;
     }
-    return line.first(close).trimmed();
+    const FileName name = exactName(line.first(close), text.sliced(1));
+    return name ? FileName(withoutBlanks(*name).toString()) : FileName();
 }
 
 std::optional<KeyLine> keyLine(QByteArrayView text) {
@@ -86,7 +116,8 @@ std::optional<KeyLine> keyLine(QByteArrayView text) {
     if (equals < 0 || text.startsWith(';') || text.startsWith('[')) {
         return std::nullopt;
     }
-    return KeyLine{decoded(text.first(equals)).trimmed(), text.sliced(equals + 1).trimmed()};
+    const QByteArrayView name = text.first(equals).trimmed();
+    return KeyLine{exactName(decoded(name), name), text.sliced(equals + 1).trimmed()};
 }
 
 Lookup lookup(QByteArrayView content, const QString& section, const QString& key) {
@@ -96,7 +127,7 @@ Lookup lookup(QByteArrayView content, const QString& section, const QString& key
         const Line line = lineAt(content, pos);
         pos = line.next;
         const QByteArrayView text = content.sliced(line.begin, line.end - line.begin).trimmed();
-        if (const std::optional<QString> name = sectionName(text)) {
+        if (const std::optional<FileName> name = sectionName(text)) {
             if (inSection) {
                 break;
             }
@@ -127,7 +158,7 @@ QString valueText(QByteArrayView value) {
     const qsizetype nul = value.indexOf('\0');
     const QByteArrayView text = nul < 0 ? value : value.first(nul);
     // A decoder that keeps its state holds back a character whose bytes are not all there.
-    QStringDecoder decoder(QStringConverter::System);
+    QStringDecoder decoder(QStringConverter::System, keepBom);
     return decoder.decode(text.first(std::min(text.size(), maxValueBytes)));
 }
 
@@ -135,7 +166,8 @@ bool fitsOnOneLine(const QString& text) {
     return !text.contains(u'\r') && !text.contains(u'\n') && !text.contains(QChar(u'\0'));
 }
 
-// A key line that would read back as something else is not written.
+// A key line that would read back as something else is not written (nor one with characters the
+// file's encoding cannot hold).
 bool isWritable(const QString& section, const QString& key, const QString& value) {
     return fitsOnOneLine(section) && fitsOnOneLine(key) && fitsOnOneLine(value) &&
            !key.contains(u'=') && !key.startsWith(u'[') && !key.startsWith(u';');
@@ -179,34 +211,38 @@ std::optional<QByteArray> fileContent(const QString& path) {
 } // namespace
 
 QString iniValue(QByteArrayView content, const QString& section, const QString& key) {
-    const Lookup found = lookup(content, section.trimmed(), key.trimmed());
+    const Lookup found =
+        lookup(content, withoutBlanks(section).toString(), withoutBlanks(key).toString());
     return found.keyLine ? valueText(found.value) : QString();
 }
 
 QByteArray iniWithValue(QByteArrayView content, const QString& section, const QString& key,
                         const QString& value) {
-    const QString sectionName = section.trimmed();
-    const QString keyName = key.trimmed();
-    if (!isWritable(sectionName, keyName, value)) {
+    const QString sectionName = withoutBlanks(section).toString();
+    const QString keyName = withoutBlanks(key).toString();
+    const std::optional<QByteArray> sectionBytes = encoded(sectionName);
+    const std::optional<QByteArray> keyBytes = encoded(keyName);
+    const std::optional<QByteArray> valueBytes = encoded(value);
+    if (!sectionBytes || !keyBytes || !valueBytes || !isWritable(sectionName, keyName, value)) {
         return content.toByteArray();
     }
     const Lookup found = lookup(content, sectionName, keyName);
-    const QByteArray line = encoded(keyName) + '=' + encoded(value) + "\r\n";
+    const QByteArray line = *keyBytes + '=' + *valueBytes + "\r\n";
     if (found.keyLine) {
         return replaced(content, *found.keyLine, line);
     }
     if (found.sectionFound) {
         return inserted(content, found.keysEnd, line);
     }
-    return inserted(content, content.size(), '[' + encoded(sectionName) + "]\r\n" + line);
+    return inserted(content, content.size(), '[' + *sectionBytes + "]\r\n" + line);
 }
 
 QString iniRead(const QString& path, const QString& section, const QString& key) {
     return iniValue(fileContent(path).value_or(QByteArray()), section, key);
 }
 
-void iniWrite(const QString& path, const QString& section, const QString& key,
-              const QString& value) {
+void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileSystem& files) {
     const std::optional<QByteArray> content = fileContent(path);
     // Replacing a file that could not be read would lose its lines.
     if (!content) {
@@ -214,15 +250,11 @@ void iniWrite(const QString& path, const QString& section, const QString& key,
     }
     const QByteArray updated = iniWithValue(*content, section, key, value);
     if (updated == *content) {
+        // A write that changes nothing still clears what a killed one left.
+        removeSaveLeftovers(files, path);
         return;
     }
-    // A temporary file beside it, renamed over it on commit: a crash or a full disk leaves the
-    // old file whole.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(updated);
-        file.commit();
-    }
+    saveAtomically(files, path, updated);
 }
 
 } // namespace yurane

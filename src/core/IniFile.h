@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileSystem.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -7,17 +9,19 @@
 namespace yurane {
 
 // The settings file: an INI file in the system's 8-bit encoding. Section and key names are
-// case-insensitive, blanks around names and values are ignored, the first matching section and
-// key win, and every line the program does not write keeps its bytes.
+// case-insensitive, ASCII blanks around names and values are ignored (every other character,
+// U+FEFF included, is kept), the first matching section and key win, and every line the program
+// does not write keeps its bytes.
 
 // The value of key in section, or empty when the file, the section or the key is missing or
 // unreadable. A value is cut to its first 1023 bytes, never inside a character.
 QString iniRead(const QString& path, const QString& section, const QString& key);
 
 // Creates or replaces the value; a failure is silent (returns nothing). The file is replaced
-// atomically, and a file that exists but cannot be read is left alone.
-void iniWrite(const QString& path, const QString& section, const QString& key,
-              const QString& value);
+// atomically (a failed write keeps the old file whole), and a file that exists but cannot be
+// read is left alone.
+void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+              FileSystem& files = systemFileSystem());
 
 // The same rules on the file's bytes.
 QString iniValue(QByteArrayView content, const QString& section, const QString& key);

@@ -104,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
                  u"ab"_s},
         ReadCase{"NUL bytes in other lines", bytesWithNul("\0\0[X]\0\r\n[P]\r\nk=1\r\n"), u"P"_s,
                  u"k"_s, u"1"_s},
+        ReadCase{"name starting with U+FEFF", "[P]\r\n\xEF\xBB\xBFk=1\r\nk=2\r\n", u"P"_s,
+                 u"\uFEFFk"_s, u"1"_s},
+        ReadCase{"name without the U+FEFF of a line", "[P]\r\n\xEF\xBB\xBFk=1\r\nk=2\r\n", u"P"_s,
+                 u"k"_s, u"2"_s},
+        ReadCase{"value starting with U+FEFF", "[P]\r\nk=\xEF\xBB\xBFv\r\n", u"P"_s, u"k"_s,
+                 u"\uFEFFv"_s},
+        ReadCase{"full-width space is part of a name", encoded(u"[P]\r\n\u3000k=1\r\n"_s), u"P"_s,
+                 u"k"_s, u""_s},
+        ReadCase{"undecodable key name matches nothing", "[P]\r\n\xff=1\r\n", u"P"_s, u"\uFFFD"_s,
+                 u""_s},
+        ReadCase{"undecodable section name matches nothing", "[\xff]\r\nk=1\r\n", u"\uFFFD"_s,
+                 u"k"_s, u""_s},
+        ReadCase{"undecodable text after the section bracket", "[P] ;\xff\r\nk=1\r\n", u"P"_s,
+                 u"k"_s, u"1"_s},
         ReadCase{"characters beyond ASCII", encoded(u"[設定]\r\nキー = 値\r\n"_s), u"設定"_s,
                  u"キー"_s, u"値"_s}),
     caseName<ReadCase>);
@@ -204,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"key with an equals sign not written", "", u"P"_s, u"k=x"_s, u"v"_s, ""},
         WriteCase{"key that reads as a comment not written", "", u"P"_s, u";k"_s, u"v"_s, ""},
         WriteCase{"key that reads as a section not written", "", u"P"_s, u"[k]"_s, u"v"_s, ""},
-        WriteCase{"value with NUL not written", "", u"P"_s, u"k"_s, u"a\0b"_s, ""}),
+        WriteCase{"value with NUL not written", "", u"P"_s, u"k"_s, u"a\0b"_s, ""},
+        WriteCase{"value the encoding cannot hold not written", "", u"P"_s, u"k"_s,
+                  QString(QChar(0xD800)), ""},
+        WriteCase{"byte order mark of the file kept", "\xEF\xBB\xBF[P]\r\nk=1\r\n", u"P"_s, u"k"_s,
+                  u"2"_s, "\xEF\xBB\xBF[P]\r\nk=2\r\n"}),
     caseName<WriteCase>);
 
 TEST(IniWithValue, WritingThePositionsInOrderGivesTheExampleFile) {
@@ -218,6 +236,18 @@ TEST(IniWithValue, WritingThePositionsInOrderGivesTheExampleFile) {
     }
     content = iniWithValue(content, u"Options"_s, u"ClipCheck"_s, u"1"_s);
     EXPECT_EQ(content, exampleFile);
+}
+
+// Written names and values keep every character but the blanks around them.
+TEST(IniWithValue, ReadsBackNamesAndValuesWithUnusualCharacters) {
+    const QString texts[] = {u"\uFEFFa"_s, u"a\uFEFF"_s, u"\u3000a\u3000"_s,
+                             u"\u00A0a"_s, u"\uFFFD"_s,  u"\U0001F600"_s};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(qUtf8Printable(text));
+        const QByteArray content = iniWithValue("[Other]\r\na=1\r\n", text, text, text);
+        EXPECT_EQ(iniValue(content, text, text), text);
+        EXPECT_EQ(iniWithValue(content, text, text, text), content);
+    }
 }
 
 TEST(IniWithValue, ReadsBackWhatItWroteIntoBinaryGarbage) {

@@ -1,5 +1,6 @@
 #include "core/ReplaceEngine.h"
 #include "core/EventThrottle.h"
+#include "support/ReplaceByRule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ using namespace std::chrono_literals;
 using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
+using yurane::test::Outcome;
+using yurane::test::replaceByRule;
+using yurane::test::run;
 
 [[maybe_unused]] static void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << qUtf8Printable(text) << '"';
@@ -22,61 +26,6 @@ using yurane::replaceText;
 namespace {
 
 using Engine = decltype(&replaceText);
-
-// The replace rule transcribed literally: 1-based positions, and the whole text rebuilt from head,
-// replacement and tail for every occurrence.
-int32_t replaceByRule(QString& text, const QString& search, const QString& replacement,
-                      int32_t limit, const std::function<void()>& eventStep,
-                      const std::function<bool()>& goOn) {
-    int32_t n = 0;
-    qsizetype start = 1;
-    for (;;) {
-        const qsizetype pos = start > text.size() ? 0 : text.indexOf(search, start - 1) + 1;
-        if (pos == 0)
-            return n;
-        if (n == limit)
-            return n;
-        n = n + 1;
-        eventStep();
-        if (!goOn())
-            return n;
-        const QString head = text.left(pos - 1);
-        const QString tail = text.right(text.size() - (pos + search.size() - 1));
-        text = head + replacement + tail;
-        start = head.size() + replacement.size() + 1;
-    }
-}
-
-// What a run leaves: the text, the count, and the hook calls in order ('e' event step, 'g' goOn).
-struct Outcome {
-    QString text;
-    int32_t count;
-    QString hooks;
-    bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& outcome, std::ostream* os) {
-    *os << "{text " << qUtf8Printable(outcome.text) << ", count " << outcome.count << ", hooks "
-        << qUtf8Printable(outcome.hooks) << '}';
-}
-
-// One run whose goOn answers false in pass stopAt (never when 0).
-Outcome run(Engine engine, QString text, const QString& search, const QString& replacement,
-            int32_t limit = -1, int stopAt = 0) {
-    QString hooks;
-    int pass = 0;
-    const int32_t count = engine(
-        text, search, replacement, limit,
-        [&] {
-            ++pass;
-            hooks += u'e';
-        },
-        [&] {
-            hooks += u'g';
-            return pass != stopAt;
-        });
-    return {text, count, hooks};
-}
 
 QString passes(int count) {
     return QStringLiteral("eg").repeated(count);

@@ -1,0 +1,84 @@
+#include "core/AtomicSave.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace yurane {
+
+namespace {
+
+// "yurane.ini.saving-" and eight hex digits: a name no one else gives a file, so that the next
+// save may remove what a killed one left.
+constexpr QLatin1StringView leftoverMarker(".saving-");
+constexpr qsizetype tokenLength = 8;
+
+QString temporaryPath(const QFileInfo& target) {
+    const QString token = QString::number(QRandomGenerator::global()->generate(), 16)
+                              .rightJustified(tokenLength, u'0');
+    return target.absoluteFilePath() + leftoverMarker + token;
+}
+
+// A symbolic link stays a link: the file it points to is the one replaced.
+QFileInfo saveTarget(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() ? QFileInfo(info.canonicalFilePath()) : info;
+}
+
+void removeLeftovers(FileSystem& files, const QFileInfo& target) {
+    const QString folder = target.absolutePath();
+    for (const QString& name : files.fileNames(folder)) {
+        if (isSaveLeftover(name, target.fileName())) {
+            files.remove(folder + u'/' + name);
+        }
+    }
+}
+
+// A write call may take only part of the bytes; the rest is written by the next.
+bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content) {
+    while (!content.isEmpty()) {
+        const qint64 written = files.write(file, content);
+        if (written <= 0) {
+            return false;
+        }
+        content = content.sliced(std::min<qint64>(written, content.size()));
+    }
+    return true;
+}
+
+} // namespace
+
+void removeSaveLeftovers(FileSystem& files, const QString& path) {
+    removeLeftovers(files, saveTarget(path));
+}
+
+bool isSaveLeftover(QStringView name, QStringView fileName) {
+    const qsizetype tokenStart = fileName.size() + leftoverMarker.size();
+    const auto isLowerHex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    };
+    return name.size() == tokenStart + tokenLength && name.startsWith(fileName) &&
+           name.sliced(fileName.size()).startsWith(leftoverMarker) &&
+           std::all_of(name.begin() + tokenStart, name.end(), isLowerHex);
+}
+
+bool saveAtomically(FileSystem& files, const QString& path, QByteArrayView content) {
+    const QFileInfo target = saveTarget(path);
+    removeLeftovers(files, target);
+    const QString temporary = temporaryPath(target);
+    const std::optional<FileSystem::Handle> file =
+        files.create(temporary, target.absoluteFilePath());
+    if (!file) {
+        return false;
+    }
+    const bool written = writeAll(files, *file, content) && files.sync(*file);
+    const bool closed = files.close(*file);
+    if (!written || !closed || !files.rename(temporary, target.absoluteFilePath())) {
+        files.remove(temporary);
+        return false;
+    }
+    return files.syncFolder(target.absolutePath());
+}
+
+} // namespace yurane

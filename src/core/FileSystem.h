@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace yurane {
+
+// The file operations a safe save is made of, one call per step, so that a test can make any
+// step fail, or stop the sequence there as a kill would.
+class FileSystem {
+public:
+    using Handle = int;
+
+    virtual ~FileSystem() = default;
+
+    // The names of the files in a folder.
+    virtual QStringList fileNames(const QString& folder) = 0;
+    virtual bool remove(const QString& path) = 0;
+    // Creates a file that does not exist yet, for writing, with the permissions of
+    // `permissionsOf` when that file exists.
+    virtual std::optional<Handle> create(const QString& path, const QString& permissionsOf) = 0;
+    // One write call: the number of bytes taken, which may be fewer than given, or -1.
+    virtual qint64 write(Handle file, QByteArrayView bytes) = 0;
+    // The file's data on the disk.
+    virtual bool sync(Handle file) = 0;
+    // The handle is released even when this fails.
+    virtual bool close(Handle file) = 0;
+    // Replaces `to` by `from` in one step.
+    virtual bool rename(const QString& from, const QString& to) = 0;
+    // The folder's entries (a rename in it) on the disk.
+    virtual bool syncFolder(const QString& folder) = 0;
+};
+
+// The operating system's files.
+FileSystem& systemFileSystem();
+
+} // namespace yurane

@@ -1,0 +1,129 @@
+"""The user's keyboard (xdotool, after binding non-ASCII characters to spare keys) and mouse
+(XTEST through Xlib)."""
+
+import subprocess
+import time
+
+from Xlib import X
+from Xlib.ext import xtest
+
+from harness import wait
+
+UNICODE_KEYSYM = 0x01000000
+VENDOR_KEYSYMS = range(0x1008FF00, 0x10090000)  # XF86 media and launch keys
+DOUBLE_CLICK_GAP = 0.5  # more than Qt's default double-click time of 400 ms
+CLICK_PACE = 0.08  # between the clicks of a double-click, as a hand makes them
+MOTION_STEP = 8  # pixels
+MOTION_PACE = 0.005  # seconds between motions, about as often as a real mouse reports
+
+
+class Keyboard:
+    def __init__(self, desktop):
+        self.desktop = desktop
+
+    def bind(self, text):
+        """Binds every non-ASCII character of the text to a key of its own, before the program
+        starts: xdotool would otherwise rebind a spare key for each such character as it
+        types, and the program, reloading the map meanwhile, now and then loses a character
+        or a held Ctrl. Unbound keys are used first, then the media keys, which no test
+        presses."""
+        x = self.desktop.x
+        first = x.display.info.min_keycode
+        mapping = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
+        unbound = [first + i for i, syms in enumerate(mapping) if not any(syms)]
+        media = [first + i for i, syms in enumerate(mapping) if syms[0] in VENDOR_KEYSYMS]
+        spare = unbound + media
+        for char in dict.fromkeys(c for c in text if ord(c) > 127):
+            if not spare:
+                raise RuntimeError(f"no spare key left for «{char}»")
+            keysym = UNICODE_KEYSYM | ord(char)
+            x.change_keyboard_mapping(spare.pop(0), [[keysym] * 4])
+        x.sync()
+
+    def press(self, *keys):
+        """Key names as xdotool knows them: Return, Escape, ctrl+v, ..."""
+        self._xdotool("key", "--delay", "50", *keys)
+
+    def type(self, text):
+        self._xdotool("type", "--delay", "60", "--", text)
+
+    def _xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.desktop.env, check=True)
+
+
+class Mouse:
+    def __init__(self, desktop):
+        self.x = desktop.x
+        self.root = desktop.root
+        self._last_click = None  # (time, x, y, button)
+
+    def position(self):
+        pointer = self.root.query_pointer()
+        return (pointer.root_x, pointer.root_y)
+
+    def move(self, x, y):
+        xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
+        self.x.sync()
+        wait.until(lambda: self.position() == (x, y), f"the pointer reaches {x},{y}")
+
+    def press(self, button):
+        xtest.fake_input(self.x, X.ButtonPress, button)
+        self.x.sync()
+
+    def release(self, button):
+        xtest.fake_input(self.x, X.ButtonRelease, button)
+        self.x.sync()
+
+    def click(self, x, y, button=1, count=1):
+        """One click, or count clicks as fast as a double-click. A click on the spot of the one
+        before with the same button first lets the double-click time pass: it would be taken
+        for the second half of a double-click."""
+        if self._last_click:
+            at, last_x, last_y, last_button = self._last_click
+            if last_button == button and (x - last_x) ** 2 + (y - last_y) ** 2 <= 25:
+                time.sleep(max(0.0, at + DOUBLE_CLICK_GAP - time.monotonic()))
+        self.move(x, y)
+        for i in range(count):
+            if i:
+                time.sleep(CLICK_PACE)
+            self.press(button)
+            self.release(button)
+        self._last_click = (time.monotonic(), x, y, button)
+
+    def glide(self, to_x, to_y):
+        """Moves in steps of at most MOTION_STEP pixels, as a hand does."""
+        from_x, from_y = self.position()
+        dx, dy = to_x - from_x, to_y - from_y
+        steps = max(abs(dx), abs(dy)) // MOTION_STEP + 1
+        for i in range(1, steps + 1):
+            xtest.fake_input(self.x, X.MotionNotify, x=from_x + dx * i // steps,
+                             y=from_y + dy * i // steps)
+            self.x.sync()
+            time.sleep(MOTION_PACE)
+        wait.until(lambda: self.position() == (to_x, to_y), f"the pointer reaches {to_x},{to_y}")
+
+    def drag_window(self, window, button, dx, dy, after_press=None):
+        """Grabs the window in its middle, moves the pointer by dx, dy and releases. After the
+        first small step it waits briefly until the window follows, so that a drag by the
+        window manager has begun (the drag goes on regardless; the caller checks where the
+        window ends up)."""
+        start = window.position()
+        x, y = window.middle()
+        self.move(x, y)
+        self.press(button)
+        if after_press:
+            after_press()
+        if dx or dy:
+            sign = lambda v: (v > 0) - (v < 0)  # noqa: E731
+            self.move(x + 4 * sign(dx), y + 4 * sign(dy))
+            try:
+                wait.until(lambda: window.position() != start, "the window follows", timeout=2)
+            except AssertionError:
+                pass
+            self.glide(x + dx, y + dy)
+        self.release(button)
+
+    def drop_window_at(self, window, button, left, top, after_press=None):
+        """Drags so that the outer top-left corner is dropped on left, top."""
+        x, y = window.position()
+        self.drag_window(window, button, left - x, top - y, after_press)

@@ -1,0 +1,53 @@
+"""Waiting for a state: every wait polls with a deadline, none sleeps for a fixed time."""
+
+import time
+
+from Xlib.error import XError
+
+TIMEOUT = 15.0  # seconds any single wait may take
+POLL = 0.05
+
+
+def _probe(condition):
+    # A window that vanishes while it is looked at is simply not in the state yet.
+    try:
+        return condition()
+    except XError:
+        return None
+
+
+def until(condition, what, timeout=TIMEOUT):
+    """Polls until condition() returns a true value and returns it; fails after the timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = _probe(condition)
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"not within {timeout:g} s: {what}")
+        time.sleep(POLL)
+
+
+def holds(condition, what, seconds):
+    """Fails as soon as condition() stops being true within the given time."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not _probe(condition):
+            raise AssertionError(f"stopped holding: {what}")
+        time.sleep(POLL)
+
+
+def settled(read, want, what, quiet=0.5):
+    """Waits until read() returns want and keeps returning it for `quiet` seconds: a window
+    just mapped or dropped may still be moved by the window manager or the program."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        until(lambda: _probe(read) == want, f"{what} (now {_probe(read)})",
+              max(0.1, deadline - time.monotonic()))
+        since = time.monotonic()
+        while _probe(read) == want:
+            if time.monotonic() - since >= quiet:
+                return
+            time.sleep(POLL)
+        if time.monotonic() > deadline:
+            raise AssertionError(f"did not stay: {what}")

@@ -1,0 +1,257 @@
+#include "core/AtomicSave.h"
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+using namespace yurane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Step { List, Remove, Create, Write, Sync, Close, Rename, SyncFolder };
+
+enum class Effect {
+    Fail,  // the call reports an error and changes nothing (ENOSPC, EIO)
+    Short, // a write takes half of the bytes
+    Kill,  // the process ends here: this call and every later one reach no disk
+};
+
+struct Fault {
+    Step step;
+    int call; // 1 for the first call of that step
+    Effect effect;
+};
+
+// The real files, with faults at chosen calls.
+class FaultyFileSystem final : public FileSystem {
+public:
+    explicit FaultyFileSystem(std::vector<Fault> faults) {
+        for (const Fault& fault : faults) {
+            effects[{fault.step, fault.call}] = fault.effect;
+        }
+    }
+
+    // A killed process's files are closed by the system.
+    ~FaultyFileSystem() override {
+        for (const Handle file : open) {
+            real.close(file);
+        }
+    }
+
+    QStringList fileNames(const QString& folder) override {
+        return proceeds(Step::List) ? real.fileNames(folder) : QStringList();
+    }
+
+    bool remove(const QString& path) override {
+        return proceeds(Step::Remove) && real.remove(path);
+    }
+
+    std::optional<Handle> create(const QString& path, const QString& permissionsOf) override {
+        if (!proceeds(Step::Create)) {
+            return std::nullopt;
+        }
+        const std::optional<Handle> file = real.create(path, permissionsOf);
+        if (file) {
+            open.insert(*file);
+        }
+        return file;
+    }
+
+    qint64 write(Handle file, QByteArrayView bytes) override {
+        if (!proceeds(Step::Write)) {
+            return -1;
+        }
+        return real.write(file, shortened ? bytes.first(bytes.size() / 2) : bytes);
+    }
+
+    bool sync(Handle file) override { return proceeds(Step::Sync) && real.sync(file); }
+
+    bool close(Handle file) override {
+        if (!proceeds(Step::Close)) {
+            return false;
+        }
+        open.erase(file);
+        return real.close(file);
+    }
+
+    bool rename(const QString& from, const QString& to) override {
+        return proceeds(Step::Rename) && real.rename(from, to);
+    }
+
+    bool syncFolder(const QString& folder) override {
+        return proceeds(Step::SyncFolder) && real.syncFolder(folder);
+    }
+
+private:
+    bool proceeds(Step step) {
+        const int call = ++calls[step];
+        const auto found = effects.find({step, call});
+        const Effect* effect = found == effects.end() ? nullptr : &found->second;
+        killed = killed || (effect && *effect == Effect::Kill);
+        shortened = effect && *effect == Effect::Short;
+        return !killed && !(effect && *effect == Effect::Fail);
+    }
+
+    FileSystem& real = systemFileSystem();
+    std::map<std::pair<Step, int>, Effect> effects;
+    std::map<Step, int> calls;
+    std::set<Handle> open;
+    bool killed = false;
+    bool shortened = false;
+};
+
+const QByteArray oldFile = "; every line after a cut would be lost\r\n[Position]\r\nMainTop=1\r\n"
+                           "[Options]\r\nClipCheck=1\r\n";
+const QByteArray newFile = "; every line after a cut would be lost\r\n[Position]\r\nMainTop=1\r\n"
+                           "[Options]\r\nClipCheck=0\r\n";
+
+class SaveTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"yurane.ini"_s);
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(oldFile), oldFile.size());
+    }
+
+    void writeClipCheck(FileSystem& files) const {
+        iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s, files);
+    }
+
+    QByteArray stored() const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList entries() const {
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    }
+};
+
+struct FaultCase {
+    const char* name;
+    std::vector<Fault> faults;
+    bool saved;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SaveFaultTest : public SaveTest, public testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFaultTest, KeepsOneWholeFileAndNoTemporary) {
+    const FaultCase& c = GetParam();
+    FaultyFileSystem files(c.faults);
+    const QByteArray content = iniWithValue(oldFile, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_EQ(saveAtomically(files, path, content), c.saved);
+    EXPECT_EQ(stored(), c.saved ? newFile : oldFile);
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveFaultTest,
+    testing::Values(
+        FaultCase{"no fault", {}, true},
+        FaultCase{"short writes finished by the next calls",
+                  {{Step::Write, 1, Effect::Short}, {Step::Write, 2, Effect::Short}},
+                  true},
+        FaultCase{"disk full after a short write",
+                  {{Step::Write, 1, Effect::Short}, {Step::Write, 2, Effect::Fail}},
+                  false},
+        FaultCase{"disk full at the first write", {{Step::Write, 1, Effect::Fail}}, false},
+        FaultCase{"IO error at sync", {{Step::Sync, 1, Effect::Fail}}, false},
+        FaultCase{"IO error at close", {{Step::Close, 1, Effect::Fail}}, false},
+        FaultCase{"rename refused", {{Step::Rename, 1, Effect::Fail}}, false},
+        FaultCase{"temporary file not created", {{Step::Create, 1, Effect::Fail}}, false}),
+    [](const testing::TestParamInfo<FaultCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(SaveTest, FolderSyncFailureAfterTheRenameReportsTheNewFileAsUnsure) {
+    FaultyFileSystem files({{Step::SyncFolder, 1, Effect::Fail}});
+    EXPECT_FALSE(saveAtomically(files, path, newFile));
+    EXPECT_EQ(stored(), newFile);
+}
+
+// A kill before each step leaves the old or the new file whole; the next save removes what
+// the killed one left and writes the value.
+TEST_F(SaveTest, KillBeforeAnyStepIsRepairedByTheNextWrite) {
+    const Step steps[] = {Step::List, Step::Remove, Step::Create, Step::Write,
+                          Step::Sync, Step::Close,  Step::Rename, Step::SyncFolder};
+    for (const Step step : steps) {
+        SCOPED_TRACE(static_cast<int>(step));
+        {
+            FaultyFileSystem killed({{step, 1, Effect::Kill}});
+            writeClipCheck(killed);
+        }
+        const QByteArray afterKill = stored();
+        EXPECT_TRUE(afterKill == oldFile || afterKill == newFile);
+        // Writes the value the old file holds already.
+        iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"1"_s);
+        EXPECT_EQ(stored(), oldFile);
+        EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
+    }
+}
+
+TEST_F(SaveTest, KillBeforeTheRenameLeavesTheOldFileAndATemporaryOfOurs) {
+    FaultyFileSystem killed({{Step::Rename, 1, Effect::Kill}});
+    writeClipCheck(killed);
+    EXPECT_EQ(stored(), oldFile);
+    const QStringList names = entries();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_TRUE(isSaveLeftover(names.at(1), u"yurane.ini"));
+}
+
+TEST_F(SaveTest, RemovesOnlyTheTemporaryFilesOfThisFile) {
+    const QStringList others = {u"other.ini.saving-0123abcd"_s,   u"yurane.ini.bak"_s,
+                                u"yurane.ini.saving-0123ABCD"_s,  u"yurane.ini.saving-0123abc"_s,
+                                u"yurane.ini.saving-0123abcde"_s, u"yurane.ini.saving-notes"_s};
+    for (const QString& name : others + QStringList{u"yurane.ini.saving-0123abcd"_s}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    writeClipCheck(systemFileSystem());
+    EXPECT_EQ(stored(), newFile);
+    QStringList expected = others + QStringList{u"yurane.ini"_s};
+    expected.sort();
+    EXPECT_EQ(entries(), expected);
+}
+
+TEST_F(SaveTest, KeepsThePermissionsOfTheFile) {
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+    writeClipCheck(systemFileSystem());
+    EXPECT_EQ(stored(), newFile);
+    // The "user" flags repeat the owner's for a file of one's own.
+    const QFileDevice::Permissions userFlags =
+        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(path) & ~userFlags, permissions);
+}
+
+TEST_F(SaveTest, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    const QString link = dir.filePath(u"link.ini"_s);
+    ASSERT_TRUE(QFile::link(path, link));
+    iniWrite(link, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_EQ(stored(), newFile);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+} // namespace
