@@ -152,7 +152,7 @@ class Desktop:
         active = self.root_window.prop("_NET_ACTIVE_WINDOW")
         return active[0] if active else None
 
-    def ping(self, window):
+    def ping(self, window, poll=wait.POLL):
         """Sends the window manager's ping to a window and waits for the answer. Qt handles a
         window's X events in order, so the program has then handled the input sent before."""
         self._pings = getattr(self, "_pings", 0) + 1
@@ -175,7 +175,7 @@ class Desktop:
                         return True
                 return False
 
-            wait.until(answered, f"{window} answers a ping")
+            wait.until(answered, f"{window} answers a ping", poll=poll)
         finally:
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.x.sync()
