@@ -85,7 +85,8 @@ def program_job(app, desktop, replace_button, source, log):
     copy_and_wait_until_read(app, desktop, source, log)
     read = time.monotonic()
     app.mouse.click(*replace_button.middle())
-    wait.until(app.message_box, "the count is reported", timeout=XCLIP_TIMEOUT, poll=FINE_POLL)
+    wait.until(lambda: app.message_box(desktop.managed_windows(app.pid)), "the count is reported",
+               timeout=XCLIP_TIMEOUT, poll=FINE_POLL)
     reported = time.monotonic()
     result = read_back(desktop)
     done = time.monotonic()

@@ -204,6 +204,20 @@ class Desktop:
             return self.top_windows(pid)
         return found
 
+    def managed_windows(self, pid):
+        """The visible windows of a process in the window manager's client list: forms and
+        message boxes, no menus. One list to read where top_windows walks the whole tree, for
+        a benchmark that times when a window appears."""
+        found = []
+        for xid in self.root_window.prop("_NET_CLIENT_LIST") or []:
+            window = Window(self.x, xid)
+            try:
+                if list(window.prop("_NET_WM_PID") or []) == [pid] and window.viewable():
+                    found.append(window)
+            except XError:  # closed meanwhile
+                pass
+        return found
+
 
 def _read_line(fd, timeout):
     text = b""
