@@ -56,7 +56,7 @@ def sed_job(desktop, source):
     return time.monotonic() - start, result
 
 
-def copy_and_wait_until_read(app, desktop, source, log):
+def copy_and_wait_until_read(icon, desktop, source, log):
     """Another program copies; returns once the program has read the text. xclip -verbose
     stays in the foreground and notes each request it has served. Once the program has taken
     one, its read is under way; it is over when a ping, which the program answers only between
@@ -74,15 +74,17 @@ def copy_and_wait_until_read(app, desktop, source, log):
                timeout=XCLIP_TIMEOUT, poll=FINE_POLL)
     while True:
         before = served()
-        desktop.ping(app.icon(), poll=FINE_POLL)
+        desktop.ping(icon, poll=FINE_POLL)
         if served() == before:
             return
 
 
-def program_job(app, desktop, replace_button, source, log):
-    """Seconds for the whole job, for "置換" until its message, and the result."""
+def program_job(app, icon, replace_button, source, log):
+    """Seconds for the whole job, for "置換" until its message, and the result. The icon and
+    the button are looked up before: the lookups take longer than the steps timed."""
+    desktop = app.desktop
     start = time.monotonic()
-    copy_and_wait_until_read(app, desktop, source, log)
+    copy_and_wait_until_read(icon, desktop, source, log)
     read = time.monotonic()
     app.mouse.click(*replace_button.middle())
     wait.until(lambda: app.message_box(desktop.managed_windows(app.pid)), "the count is reported",
@@ -112,14 +114,14 @@ def test_whole_job_beside_sed(megabytes, program, settings, desktop, tmp_path, c
 
     settings.write("[Options]", "ClipCheck=1")
     app = program.start()
-    app.icon()
+    icon = app.icon()
     dialog = app.open_replace_dialog()
     app.enter_replace(dialog, SEARCH, REPLACEMENT)
     replace_button = app.controls.find(dialog, app.pid, "push button", "置換")
     app.mouse.move(*replace_button.middle())
     runs = []
     for round_ in range(ROUNDS):
-        steps, result = program_job(app, desktop, replace_button, source, f"copy{round_}")
+        steps, result = program_job(app, icon, replace_button, source, f"copy{round_}")
         assert result == expected, "the program's result"
         runs.append(steps)
 
