@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -138,6 +139,8 @@ void ShowViewer(benchmark::State& state, const QString& text) {
         state.SkipWithError("the program did not read the copied text");
         return;
     }
+    // The most of any round: later rounds may reuse what an earlier one freed.
+    double mostCopies = 0;
     for (auto _ : state) {
         HideViewer();
         const double before = MemoryBytes("VmRSS");
@@ -149,8 +152,9 @@ void ShowViewer(benchmark::State& state, const QString& text) {
         }
         state.SetIterationTime(seconds(Clock::now() - start));
         const auto textBytes = static_cast<double>(text.size() * sizeof(char16_t));
-        state.counters["copies_added"] = (MemoryBytes("VmHWM") - before) / textBytes;
+        mostCopies = std::max(mostCopies, (MemoryBytes("VmHWM") - before) / textBytes);
     }
+    state.counters["copies_added"] = mostCopies;
 }
 
 // Ctrl+End and Ctrl+Home in the shown viewer, each until the text box has painted.
