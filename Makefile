@@ -25,10 +25,12 @@ build-asan: deps
 	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
 	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
 
-# The plain-Qt window-system folder, so that it keeps compiling and passing the widget tests.
+# The plain-Qt window-system folder and the replace engine's plain search, so that both keep
+# compiling and passing their tests.
 build-qt: deps
-	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF
-	cmake --build build-qt -j $(JOBS) --target widget_tests
+	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF \
+	  -DYURANE_VECTOR_SEARCH=OFF
+	cmake --build build-qt -j $(JOBS) --target widget_tests unit_tests
 
 # The fuzz targets, built with clang alone; their tests replay the committed corpus.
 build-fuzz: deps
@@ -36,12 +38,12 @@ build-fuzz: deps
 	  -DYURANE_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# Unit and widget tests under the sanitizers and on plain Qt first, the fuzz corpus replayed,
+# Unit and widget tests under the sanitizers and on plain Qt (with the plain search) first, the fuzz corpus replayed,
 # then everything (e2e included) in the normal build.
 test: build-test build-asan build-qt build-fuzz
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
-	cd build-qt && ctest --output-on-failure -j $(JOBS) -L widget
+	cd build-qt && ctest --output-on-failure -j $(JOBS) -L 'widget|unit'
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 # The replace engine alone, the program's commands in-process on a private X server, then the

@@ -6,11 +6,21 @@
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
+#include <functional>
+#include <iomanip>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if __has_include(<malloc.h>)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -19,17 +29,26 @@ struct Case {
     QString search;
     QString replacement;
     int occurrences;
-    QString text;
+    qsizetype units;
+    bool withQt; // QString::replace is quadratic on dense texts: not at 100 MiB
+    QString text = {};
 };
 
 std::vector<Case> makeCases() {
+    using yurane::bench::mebibyteUnits;
+    using yurane::bench::textUnits;
     std::vector<Case> cases = {
-        {"dense3to2", QStringLiteral("文字列"), QStringLiteral("文字"), 1'000'000, {}},
-        {"dense1to5", QStringLiteral("、"), QStringLiteral("、そして、"), 1'000'000, {}},
-        {"absent12", QStringLiteral("クリップボード置換ツール"), QStringLiteral("x"), 0, {}},
+        {"dense3to2", QStringLiteral("文字列"), QStringLiteral("文字"), 1'000'000, textUnits, true},
+        {"dense1to5", QStringLiteral("、"), QStringLiteral("、そして、"), 1'000'000, textUnits,
+         true},
+        {"absent12", QStringLiteral("クリップボード置換ツール"), QStringLiteral("x"), 0, textUnits,
+         true},
+        // Ten times the text and the occurrences of dense3to2: the time should grow ten times.
+        {"dense3to2_100MiB", QStringLiteral("文字列"), QStringLiteral("文字"), 10'000'000,
+         100 * mebibyteUnits, false},
     };
     for (Case& c : cases)
-        c.text = yurane::bench::makeText(c.search, c.occurrences);
+        c.text = yurane::bench::makeText(c.search, c.occurrences, c.units);
     return cases;
 }
 
@@ -56,11 +75,16 @@ std::optional<double> extraPeakMiB(const std::function<void()>& work) {
     return (*peak - *before) / 1024.0;
 }
 
-// The run as the program does it: events processed through the throttle, never cancelled.
+// Stands for the replace dialog's visibility, which the program reads once per occurrence.
+std::atomic<bool> dialogVisible = true;
+
+// The run as the program does it: events processed through the throttle, the dialog's visibility
+// read for each occurrence, never cancelled.
 int32_t replaceString(QString& text, const Case& c) {
     yurane::EventThrottle throttle([] { QCoreApplication::processEvents(); });
-    return yurane::replaceText(text, c.search, c.replacement, -1, std::ref(throttle),
-                               [] { return true; });
+    return yurane::replaceText(
+        text, c.search, c.replacement, -1, [&throttle] { throttle(); },
+        [] { return dialogVisible.load(std::memory_order_relaxed); });
 }
 
 void replaceQt(QString& text, const Case& c) {
@@ -100,18 +124,96 @@ void benchQStringReplace(benchmark::State& state, const Case& c) {
         state.SkipWithError("result differs from ReplaceString");
 }
 
+// The least a run can cost: the result copied into a new string, on pages as fresh as the run's.
+void benchFloor(benchmark::State& state, const Case& c) {
+    QString expected = c.text;
+    replaceString(expected, c);
+    for (auto _ : state) {
+        QString copy(expected.size(), Qt::Uninitialized);
+        std::memcpy(copy.data(), expected.constData(), expected.size() * sizeof(QChar));
+        benchmark::DoNotOptimize(copy.constData());
+    }
+}
+
+// The engine's time beside the others' and its targets, from the medians when the run was repeated
+// (else from the single runs), so that every run shows them.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output is often kept in logs
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred &&
+                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::ostream& out = GetOutputStream();
+        out << "\nReplaceString / QStringReplace and / Floor (target)\n";
+        for (const auto& [name, targets] : targets_) {
+            out << std::left << std::setw(18) << name;
+            printRatio(out, "ReplaceString/" + name, "QStringReplace/" + name, targets.first);
+            printRatio(out, "ReplaceString/" + name, "Floor/" + name, targets.second);
+            out << '\n';
+        }
+    }
+
+private:
+    void printRatio(std::ostream& out, const std::string& of, const std::string& to,
+                    std::optional<double> target) {
+        const std::optional<double> a = last(of);
+        const std::optional<double> b = last(to);
+        std::ostringstream cell;
+        if (a && b)
+            cell << std::fixed << std::setprecision(3) << *a / *b << "x";
+        else
+            cell << "-";
+        if (target)
+            cell << " (<= " << *target << "x)";
+        out << std::setw(26) << cell.str();
+    }
+
+    std::optional<double> last(const std::string& name) const {
+        const auto found = times_.find(name);
+        if (found == times_.end() || found->second.empty())
+            return std::nullopt;
+        return found->second.back();
+    }
+
+    std::map<std::string, std::vector<double>> times_;
+    const std::map<std::string, std::pair<std::optional<double>, std::optional<double>>> targets_ =
+        {{"dense3to2", {0.10, 1.5}},
+         {"dense1to5", {0.10, 1.5}},
+         {"absent12", {0.30, 1.5}},
+         {"dense3to2_100MiB", {std::nullopt, 1.5}}};
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef M_MMAP_THRESHOLD
+    // At 100 MB every large buffer is mapped anew, beyond malloc's largest adaptive threshold; a
+    // fixed threshold gives the 10 MiB cases the same fresh pages instead of a reused heap.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    for (const Case& c : makeCases()) {
+    const std::vector<Case> cases = makeCases();
+    for (const Case& c : cases) {
         benchmark::RegisterBenchmark(("ReplaceString/" + c.name).c_str(), benchReplaceString, c)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("QStringReplace/" + c.name).c_str(), benchQStringReplace, c)
+        if (c.withQt)
+            benchmark::RegisterBenchmark(("QStringReplace/" + c.name).c_str(), benchQStringReplace,
+                                         c)
+                ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Floor/" + c.name).c_str(), benchFloor, c)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,89 +3,275 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace yurane {
 namespace {
 
 constexpr int32_t noLimit = -1;
 
-// Finds a string by its first and last units. Blocks without both are skipped by a loop that
-// compilers vectorise; the next few positions are tried one by one first, as dense texts have their
-// next occurrence close by. (QStringMatcher is as fast only on long, rare strings: its cost per
-// call dominates on dense texts.)
-class Finder {
-public:
-    explicit Finder(const QString& needle)
-        : needle_(needle), first_(needle.front().unicode()), last_(needle.back().unicode()) {}
+// Positions tested at once for an occurrence: one bit each.
+constexpr qsizetype blockUnits = 16;
+// Positions skipped at once where occurrences are sparse.
+constexpr qsizetype quietUnits = 8 * blockUnits;
 
-    qsizetype size() const { return needle_.size(); }
-
-    qsizetype indexIn(QStringView text, qsizetype from) const {
-        const char16_t* units = text.utf16();
-        const qsizetype end = text.size() - needle_.size() + 1; // past the last possible start
-        qsizetype pos = from;
-        for (const qsizetype near = std::min(end, from + nearUnits); pos < near; ++pos)
-            if (matchesAt(units + pos))
-                return pos;
-        for (; pos + blockUnits <= end; pos += blockUnits)
-            if (hasCandidate(units + pos))
-                for (qsizetype at = pos; at < pos + blockUnits; ++at)
-                    if (matchesAt(units + at))
-                        return at;
-        for (; pos < end; ++pos)
-            if (matchesAt(units + pos))
-                return pos;
-        return -1;
-    }
-
-private:
-    static constexpr qsizetype nearUnits = 16;
-    static constexpr int blockUnits = 32;
-
-    bool matchesAt(const char16_t* at) const {
-        if (at[0] != first_ || at[needle_.size() - 1] != last_)
-            return false;
-        // A plain loop: for the few units between, a library call costs more than the compare.
-        const char16_t* units = QStringView(needle_).utf16();
-        for (qsizetype i = 1; i < needle_.size() - 1; ++i)
-            if (at[i] != units[i])
-                return false;
-        return true;
-    }
-
-    bool hasCandidate(const char16_t* block) const {
-        const char16_t* lasts = block + needle_.size() - 1;
-        unsigned hits = 0; // bitwise, without branches, so that the loop vectorises
-        for (int i = 0; i < blockUnits; ++i)
-            hits |= unsigned(block[i] == first_) & unsigned(lasts[i] == last_);
-        return hits != 0;
-    }
-
-    const QString needle_;
-    const char16_t first_;
-    const char16_t last_;
+// Three units of a search string and their offsets in it: the first, the second (or the first
+// again) and the last. For strings of up to three units, a position that has all three holds an
+// occurrence.
+struct Probe {
+    char16_t first;
+    char16_t second;
+    char16_t last;
+    qsizetype secondOffset;
+    qsizetype lastOffset;
 };
 
-// Copies a part of the result. Dense texts have many short parts, for which a loop is cheaper than
-// the library call.
-QChar* copyPart(const QChar* begin, const QChar* end, QChar* out) {
-    if (end - begin > 8)
-        return std::copy(begin, end, out);
-    while (begin != end)
-        *out++ = *begin++;
-    return out;
+// Bit i set: the probe's units are at position i.
+uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
+                        qsizetype positions = blockUnits) {
+    uint32_t bits = 0;
+    for (qsizetype i = 0; i < positions; ++i)
+        bits |= uint32_t(block[i] == probe.first && block[i + probe.secondOffset] == probe.second &&
+                         block[i + probe.lastOffset] == probe.last)
+                << i;
+    return bits;
+}
+
+// The set bits of a block's 16. (std::popcount is a library call on targets without the
+// instruction, x86-64's baseline among them.)
+int32_t bitCount(uint32_t bits) {
+    bits -= (bits >> 1) & 0x5555u;
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return int32_t((bits + (bits >> 8)) & 0x1Fu);
+}
+
+// The compiler's vector extensions where it has them (the bit gathering needs bytes in
+// little-endian order), the plain loop elsewhere.
+#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Half a block: 128 bits, which every target of these compilers has registers for.
+using UnitLanes = uint16_t __attribute__((vector_size(16)));
+constexpr qsizetype laneUnits = sizeof(UnitLanes) / sizeof(char16_t);
+static_assert(2 * laneUnits == blockUnits);
+
+// Always inlined: a call costs more than these few instructions, and the search is a loop of them.
+#define YURANE_LANES_INLINE [[gnu::always_inline]] inline
+
+// Each lane all ones where the half block at `at` holds `unit`. (Loaded by copying: the blocks are
+// not aligned.)
+YURANE_LANES_INLINE UnitLanes equalLanes(const char16_t* at, char16_t unit) {
+    UnitLanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return UnitLanes(lanes == UnitLanes{} + unit);
+}
+
+YURANE_LANES_INLINE UnitLanes probeLanes(const char16_t* at, const Probe& probe) {
+    return equalLanes(at, probe.first) & equalLanes(at + probe.secondOffset, probe.second) &
+           equalLanes(at + probe.lastOffset, probe.last);
+}
+
+#if defined(__SSE2__)
+// Sixteen lanes' worth of all-ones or zero to bits: x86-64 has an instruction for it.
+YURANE_LANES_INLINE uint32_t laneBits(UnitLanes low, UnitLanes high) {
+    return uint32_t(_mm_movemask_epi8(_mm_packs_epi16(__m128i(low), __m128i(high))));
+}
+#else
+using ByteLanes = int8_t __attribute__((vector_size(16)));
+
+// Eight bytes, each 0 or 0xFF, to eight bits: one multiplication moves every byte's top bit into
+// the top byte, in order.
+YURANE_LANES_INLINE uint32_t byteBits(uint64_t bytes) {
+    return uint32_t(((bytes & 0x8080808080808080u) * 0x0002040810204081u) >> 56);
+}
+
+YURANE_LANES_INLINE uint32_t laneBits(UnitLanes low, UnitLanes high) {
+    // One byte per position, the low byte of each lane.
+    const ByteLanes bytes = __builtin_shufflevector(ByteLanes(low), ByteLanes(high), 0, 2, 4, 6, 8,
+                                                    10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    uint64_t halves[2];
+    std::memcpy(halves, &bytes, sizeof halves);
+    return byteBits(halves[0]) | byteBits(halves[1]) << 8;
+}
+#endif
+
+YURANE_LANES_INLINE uint32_t probeBits(const char16_t* block, const Probe& probe) {
+    return laneBits(probeLanes(block, probe), probeLanes(block + laneUnits, probe));
+}
+
+// Whether no position of the next blocks from `at` has the probe's first and last units: the
+// common case of a sparse search, tested without gathering bits.
+YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
+    UnitLanes any{};
+    for (qsizetype half = 0; half < quietUnits; half += laneUnits)
+        any |= equalLanes(at + half, probe.first) &
+               equalLanes(at + half + probe.lastOffset, probe.last);
+    uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+}
+
+// The positions before `end` that have the probe's units, counted in the lanes: each lane counts
+// up to 65535 before it is added up.
+qsizetype countProbeHits(const char16_t* units, qsizetype end, const Probe& probe) {
+    qsizetype hits = 0;
+    qsizetype pos = 0;
+    while (end - pos >= laneUnits) {
+        const qsizetype stop =
+            pos + std::min<qsizetype>((end - pos) / laneUnits, 65535) * laneUnits;
+        UnitLanes counts{};
+        for (; pos < stop; pos += laneUnits)
+            counts -= probeLanes(units + pos, probe); // all ones is minus one
+        for (qsizetype lane = 0; lane < laneUnits; ++lane)
+            hits += counts[lane];
+    }
+    return hits + bitCount(probeBitsPlain(units + pos, probe, end - pos));
+}
+#else
+uint32_t probeBits(const char16_t* block, const Probe& probe) {
+    return probeBitsPlain(block, probe);
+}
+
+qsizetype countProbeHits(const char16_t* units, qsizetype end, const Probe& probe) {
+    qsizetype hits = 0;
+    for (qsizetype pos = 0; pos < end; ++pos)
+        hits += units[pos] == probe.first && units[pos + probe.secondOffset] == probe.second &&
+                units[pos + probe.lastOffset] == probe.last;
+    return hits;
+}
+
+bool quietBlocks(const char16_t* at, const Probe& probe) {
+    for (qsizetype i = 0; i < quietUnits; ++i)
+        if (at[i] == probe.first && at[i + probe.lastOffset] == probe.last)
+            return false;
+    return true;
+}
+#endif
+
+// The bits of the positions from `first` on.
+uint32_t bitsFrom(qsizetype first) {
+    return first <= 0 ? ~0u : first >= blockUnits ? 0 : ~0u << first;
+}
+
+// The lowest `count` of the bits.
+uint32_t lowestBits(uint32_t bits, int32_t count) {
+    while (bitCount(bits) > count)
+        bits &= ~(0x80000000u >> std::countl_zero(bits));
+    return bits;
+}
+
+// Finds a string left to right without overlaps, a block of positions at a time, its occurrences
+// as bits: dense texts then cost no branch per position or per occurrence.
+class Finder {
+public:
+    Finder(const QString& needle, bool canOverlap)
+        : units_(QStringView(needle).utf16()),
+          size_(needle.size()), probe_{units_[0], units_[size_ >= 3 ? 1 : 0], units_[size_ - 1],
+                                       size_ >= 3 ? 1 : 0, size_ - 1},
+          canOverlap_(canOverlap) {}
+
+    // Calls found(block, bits) for each block from `from` on that has occurrences, bit i for one at
+    // block + i, as long as it returns true.
+    template <typename Found> void scan(QStringView text, qsizetype from, Found found) const {
+        const char16_t* units = text.utf16();
+        const qsizetype end = text.size() - size_ + 1; // past the last possible start
+        bool sparse = false;
+        // The blocks follow each other whatever they hold, so that the next block's loads never
+        // wait for this block's bits; a mask drops what begins inside the last occurrence, where
+        // one can.
+        for (qsizetype block = from; block < end; block += blockUnits) {
+            if (sparse && end - block >= quietUnits && quietBlocks(units + block, probe_)) {
+                block += quietUnits - blockUnits;
+                continue;
+            }
+            uint32_t bits = end - block >= blockUnits
+                                ? probeBits(units + block, probe_)
+                                : probeBitsPlain(units + block, probe_, end - block);
+            if (canOverlap_)
+                bits &= bitsFrom(from - block);
+            if (bits != 0 && size_ > 3)
+                bits = confirmed(units + block, bits);
+            sparse = bits == 0;
+            if (sparse)
+                continue;
+            if (canOverlap_) {
+                if (hasOverlaps(bits))
+                    bits = withoutOverlaps(bits);
+                from = block + (31 - std::countl_zero(bits)) + size_;
+            }
+            if (!found(block, bits))
+                return;
+        }
+    }
+
+    qsizetype size() const { return size_; }
+    const Probe& probe() const { return probe_; }
+    // Every position with the probe's units holds an occurrence, and no two of them overlap.
+    bool hitsAreOccurrences() const { return size_ <= 3 && !canOverlap_; }
+
+private:
+    // Candidates whose units between the probed ones match too.
+    uint32_t confirmed(const char16_t* block, uint32_t bits) const {
+        for (uint32_t left = bits; left != 0; left &= left - 1) {
+            const int at = std::countr_zero(left);
+            if (!std::equal(units_ + 2, units_ + size_ - 1, block + at + 2))
+                bits &= ~(1u << at);
+        }
+        return bits;
+    }
+
+    bool hasOverlaps(uint32_t bits) const {
+        uint32_t near = 0;
+        for (qsizetype distance = 1; distance < std::min(size_, blockUnits); ++distance)
+            near |= bits >> distance;
+        return (bits & near) != 0;
+    }
+
+    // Left to right, an occurrence that begins inside the one before is none.
+    uint32_t withoutOverlaps(uint32_t bits) const {
+        uint32_t kept = 0;
+        qsizetype free = 0;
+        for (; bits != 0; bits &= bits - 1)
+            if (const int at = std::countr_zero(bits); at >= free) {
+                kept |= 1u << at;
+                free = at + size_;
+            }
+        return kept;
+    }
+
+    const char16_t* units_;
+    qsizetype size_;
+    Probe probe_;
+    bool canOverlap_;
+};
+
+// Whether two occurrences of the string can overlap: only if it begins as it ends. Most strings
+// cannot, and their search then needs no bookkeeping from block to block.
+bool canOverlap(QStringView needle) {
+    for (qsizetype shift = 1; shift < needle.size(); ++shift)
+        if (needle.sliced(shift) == needle.first(needle.size() - shift))
+            return true;
+    return false;
 }
 
 // Occurrences the run will reach, up to maxCount, so that the result can be allocated once.
 int32_t countOccurrences(const Finder& finder, QStringView text, int32_t maxCount) {
-    int32_t found = 0;
-    for (qsizetype pos = finder.indexIn(text, 0); pos >= 0 && found < maxCount;
-         pos = finder.indexIn(text, pos + finder.size()))
-        ++found;
-    return found;
+    qsizetype found = 0;
+    if (maxCount > 0 && finder.hitsAreOccurrences())
+        found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+    else if (maxCount > 0)
+        finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
+            found += bitCount(bits);
+            return found < maxCount;
+        });
+    return int32_t(std::min<qsizetype>(found, maxCount));
 }
 
 // A length beyond qsizetype could never be allocated: fail as running out of memory does.
@@ -94,6 +280,98 @@ qsizetype resultLength(qsizetype inputLength, int32_t found, qsizetype growthPer
         throw std::bad_alloc();
     return inputLength + found * growthPerOccurrence;
 }
+
+// Writes the result a block of occurrences at a time: the text before each occurrence, then the
+// replacement. Dense texts have many short parts: one fixed-size step copies each where both sides
+// have room past it (what it writes beyond is overwritten later), instead of a library call for a
+// few units.
+class PartWriter {
+public:
+    PartWriter(const QString& input, qsizetype from, qsizetype searchSize, const QChar* insert,
+               qsizetype insertSize, QChar* out, const QChar* outEnd)
+        : in_(input.constData()), inEnd_(in_ + input.size()), searchSize_(searchSize),
+          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from) {}
+
+    void write(qsizetype block, uint32_t bits) {
+        if (insertSize_ <= step && block + std::countr_zero(bits) - from_ <= step &&
+            outEnd_ - out_ >= roomForBlock() && inEnd_ - in_ - block >= 2 * step + searchSize_) {
+            stepThrough(block, bits);
+            return;
+        }
+        for (; bits != 0; bits &= bits - 1)
+            write(block + std::countr_zero(bits));
+    }
+
+    QChar* out() const { return out_; }
+    qsizetype from() const { return from_; }
+
+private:
+    static constexpr qsizetype step = detail::ReplaceRun::stepUnits;
+
+    // The most that a block's occurrences write, with the last step's room.
+    qsizetype roomForBlock() const { return (blockUnits + 1) * (step + insertSize_); }
+
+    void write(qsizetype at) {
+        copy(in_ + from_, at - from_, inEnd_);
+        copy(insert_, insertSize_, insert_ + std::max(insertSize_, step));
+        from_ = at + searchSize_;
+    }
+
+    struct Step {
+        char16_t units[step];
+    };
+
+    // A block whose parts are all shorter than a step (in dense texts, most): each is a few
+    // instructions without a branch, also for the steps past the block's last occurrence, which
+    // write only past the end. Locals throughout: the compiler cannot tell the members from the
+    // units written.
+    void stepThrough(qsizetype block, uint32_t bits) {
+        Step insert;
+        std::memcpy(&insert, insert_, sizeof insert);
+        const qsizetype insertSize = insertSize_;
+        const qsizetype searchSize = searchSize_;
+        const QChar* in = in_;
+        QChar* out = out_;
+        qsizetype from = from_;
+        const auto stepOnce = [&] {
+            const qsizetype all = -qsizetype(bits != 0);
+            // The extra bit keeps the count defined without a test: past the last occurrence,
+            // `all` discards the step anyway.
+            const qsizetype at = block + std::countr_zero(bits | 1u << blockUnits);
+            std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
+            out += (at - from) & all;
+            std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
+            out += insertSize & all;
+            from += (at + searchSize - from) & all;
+            bits &= bits - 1;
+        };
+        do { // four steps at a time: most blocks of dense texts hold no more
+            stepOnce();
+            stepOnce();
+            stepOnce();
+            stepOnce();
+        } while (bits != 0);
+        out_ = out;
+        from_ = from;
+    }
+
+    void copy(const QChar* part, qsizetype size, const QChar* partEnd) {
+        if (size <= step && partEnd - part >= step && outEnd_ - out_ >= step)
+            std::memcpy(out_, part, step * sizeof(QChar));
+        else
+            std::copy(part, part + size, out_);
+        out_ += size;
+    }
+
+    const QChar* in_;
+    const QChar* inEnd_;
+    qsizetype searchSize_;
+    const QChar* insert_;
+    qsizetype insertSize_;
+    QChar* out_;
+    const QChar* outEnd_;
+    qsizetype from_;
+};
 
 // A stopped run keeps what it has written, followed by the rest of the input as it was.
 void appendUntouched(QString& output, qsizetype written, QStringView untouched) {
@@ -113,41 +391,69 @@ int32_t replaceLimitFromCount(const QVariant& count) {
     return limit == 0 ? noLimit : limit;
 }
 
-int32_t replaceText(QString& text, const QString& search, const QString& replacement, int32_t limit,
-                    const std::function<void()>& eventStep, const std::function<bool()>& goOn) {
-    if (search.isEmpty())
-        return 0;
-    // Own (shared) copies: the event step may run code that reassigns the caller's strings.
-    const QString input = text;
-    const QString insert = replacement;
-    const Finder finder(search);
-    const qsizetype searchLength = search.size();
+namespace detail {
+
+ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString& replacement,
+                       int32_t limit)
+    : input_(text), search_(search), replacement_(replacement) {
+    if (search_.isEmpty())
+        return;
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
     const int32_t maxCount = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
-    const int32_t found = countOccurrences(finder, input, maxCount);
-    if (found == 0)
-        return 0;
-
+    searchCanOverlap_ = canOverlap(search_);
+    found_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, maxCount);
+    if (found_ == 0)
+        return;
     // Built in one pass into one exact buffer: linear time, memory of input plus output.
-    QString output(resultLength(input.size(), found, insert.size() - searchLength),
-                   Qt::Uninitialized);
-    QChar* out = output.data();
-    qsizetype from = 0;
-    for (int32_t n = 1; n <= found; ++n) {
-        const qsizetype pos = finder.indexIn(input, from);
-        eventStep();
-        if (!goOn()) {
-            appendUntouched(output, out - output.constData(), QStringView(input).sliced(from));
-            text = output;
-            return n;
-        }
-        out = copyPart(input.cbegin() + from, input.cbegin() + pos, out);
-        out = copyPart(insert.cbegin(), insert.cend(), out);
-        from = pos + searchLength;
-    }
-    std::copy(input.cbegin() + from, input.cend(), out);
-    text = output;
-    return found;
+    output_ = QString(resultLength(input_.size(), found_, replacement_.size() - search_.size()),
+                      Qt::Uninitialized);
+    out_ = output_.data();
+    std::copy_n(replacement_.utf16(), std::min(replacement_.size(), stepUnits), paddedReplacement_);
 }
 
+int32_t ReplaceRun::nextBatch() const {
+    return std::min(found_ - written_, batchCapacity);
+}
+
+void ReplaceRun::writeBatch(int32_t size) {
+    writeOccurrences(size);
+    written_ += size;
+}
+
+void ReplaceRun::writeOccurrences(int32_t count) {
+    if (count == 0)
+        return;
+    const QChar* insert = replacement_.size() <= stepUnits
+                              ? reinterpret_cast<const QChar*>(paddedReplacement_)
+                              : replacement_.constData();
+    PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
+                      output_.constData() + output_.size());
+    int32_t left = count;
+    Finder(search_, searchCanOverlap_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
+        if (left < blockUnits)
+            bits = lowestBits(bits, left);
+        left -= bitCount(bits);
+        writer.write(block, bits);
+        return left > 0;
+    });
+    out_ = writer.out();
+    from_ = writer.from();
+}
+
+int32_t ReplaceRun::stopAt(int32_t stopping, QString& text) {
+    writeOccurrences(stopping);
+    appendUntouched(output_, out_ - output_.constData(), QStringView(input_).sliced(from_));
+    text = output_;
+    return written_ + stopping + 1;
+}
+
+int32_t ReplaceRun::finish(QString& text) {
+    if (found_ == 0)
+        return 0;
+    std::copy(input_.cbegin() + from_, input_.cend(), out_);
+    text = output_;
+    return found_;
+}
+
+} // namespace detail
 } // namespace yurane

@@ -4,7 +4,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <functional>
 
 namespace yurane {
 
@@ -13,6 +12,52 @@ namespace yurane {
 // out-of-range values clamp) is the limit; a negative limit means none too.
 int32_t replaceLimitFromCount(const QVariant& count);
 
+namespace detail {
+
+// A replace run without its hooks. A first pass counts the occurrences, so the result is
+// allocated once and the hooks can be called for a batch of occurrences before the batch is found
+// and written in one pass: the hooks, called once per occurrence, then stay inline in the caller's
+// loop instead of costing a call through a function object each.
+class ReplaceRun {
+public:
+    static constexpr int32_t batchCapacity = 1024;
+
+    ReplaceRun(const QString& text, const QString& search, const QString& replacement,
+               int32_t limit);
+
+    // The number of occurrences in the next batch, at most batchCapacity; 0 when none is left.
+    int32_t nextBatch() const;
+    // Writes the batch's occurrences replaced, with the text before each.
+    void writeBatch(int32_t size);
+    // Ends the run at the occurrence `stopping` of the batch, which is not replaced; the text keeps
+    // the replacements before it and then the rest as it was. Returns the count, stopping one
+    // included.
+    int32_t stopAt(int32_t stopping, QString& text);
+    // Ends the run after the last batch. Returns the count.
+    int32_t finish(QString& text);
+
+    // The widest part copied in one step, when both sides have room for it.
+    static constexpr qsizetype stepUnits = 16;
+
+private:
+    void writeOccurrences(int32_t count);
+
+    // Own (shared) copies: the hooks may run code that reassigns the caller's strings.
+    const QString input_;
+    const QString search_;
+    const QString replacement_;
+    bool searchCanOverlap_ = false; // two occurrences could overlap: the search must skip one
+    int32_t found_ = 0;             // occurrences the run reaches, from the counting pass
+    int32_t written_ = 0;           // occurrences written, in batches before the current one
+    qsizetype from_ = 0;            // where the input not yet written begins
+    QString output_;
+    QChar* out_ = nullptr;
+    // The replacement followed by room, so that a short one is copied in one fixed-size step.
+    char16_t paddedReplacement_[stepUnits] = {};
+};
+
+} // namespace detail
+
 // Replaces the occurrences of `search` in `text` from left to right, without overlaps; an inserted
 // replacement is never searched again. At most `limit` occurrences are replaced (no limit if it is
 // negative). For each occurrence within the limit, `eventStep` is called and then `goOn` is
@@ -20,8 +65,20 @@ int32_t replaceLimitFromCount(const QVariant& count);
 // occurrences counted, the stopping one included; `text` holds the result (on a stop, the
 // replacements made so far followed by the untouched rest). `text` may be reassigned by the
 // hooks: the run works on its own copy and assigns its result at the end. An empty `search`
-// returns 0 without calling the hooks.
+// returns 0 without calling the hooks. The hooks are any callables (lambdas, function pointers,
+// std::function); being called once per occurrence, they should be cheap: a throttle belongs
+// inside `eventStep`.
+template <typename EventStep, typename GoOn>
 int32_t replaceText(QString& text, const QString& search, const QString& replacement, int32_t limit,
-                    const std::function<void()>& eventStep, const std::function<bool()>& goOn);
+                    EventStep&& eventStep, GoOn&& goOn) {
+    detail::ReplaceRun run(text, search, replacement, limit);
+    for (int32_t size = run.nextBatch(); size > 0; run.writeBatch(size), size = run.nextBatch())
+        for (int32_t occurrence = 0; occurrence < size; ++occurrence) {
+            eventStep();
+            if (!goOn())
+                return run.stopAt(occurrence, text);
+        }
+    return run.finish(text);
+}
 
 } // namespace yurane

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -25,7 +26,11 @@ using yurane::test::run;
 
 namespace {
 
-using Engine = decltype(&replaceText);
+using EventStep = std::function<void()>;
+using GoOn = std::function<bool()>;
+using Engine = int32_t (*)(QString&, const QString&, const QString&, int32_t, const EventStep&,
+                           const GoOn&);
+constexpr Engine engineUnderTest = &replaceText<const EventStep&, const GoOn&>;
 
 QString passes(int count) {
     return QStringLiteral("eg").repeated(count);
@@ -68,7 +73,7 @@ TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RuleAndEngine, ReplaceExampleTest,
-                         ::testing::Values(&replaceByRule, &replaceText));
+                         ::testing::Values(&replaceByRule, engineUnderTest));
 
 // A random text over the first `alphabet` units of a small set.
 QString randomText(std::mt19937& random, int alphabet, int minLength, int maxLength) {
@@ -101,22 +106,48 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
         const int stopAt = pick(random, stops);
         SCOPED_TRACE(::testing::Message()
                      << "case " << i << " limit " << limit << " stop " << stopAt);
-        ASSERT_EQ(run(&replaceText, text, search, replacement, limit, stopAt),
+        ASSERT_EQ(run(engineUnderTest, text, search, replacement, limit, stopAt),
                   run(&replaceByRule, text, search, replacement, limit, stopAt));
     }
+}
+
+// Hundreds of occurrences, as the engine finds and writes them in batches, with parts shorter and
+// longer than it copies in one step.
+TEST(ReplaceTextTest, MatchesTheRuleAcrossBatchesAndLongParts) {
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += QString(i * 7 % 41, u'x') + u"ab"_s;
+    const int stops[] = {0, 1, 255, 256, 257, 513, 600};
+    for (const qsizetype replacementLength : {0, 1, 15, 16, 17, 40})
+        for (const int32_t limit : {-1, 300})
+            for (const int stopAt : stops) {
+                SCOPED_TRACE(::testing::Message() << "replacement " << replacementLength
+                                                  << " limit " << limit << " stop " << stopAt);
+                const QString replacement(replacementLength, u'R');
+                ASSERT_EQ(run(engineUnderTest, text, u"ab"_s, replacement, limit, stopAt),
+                          run(&replaceByRule, text, u"ab"_s, replacement, limit, stopAt));
+            }
+}
+
+// Long enough that the engine's counters of sixteen bits each would wrap.
+TEST(ReplaceTextTest, CountsEveryOccurrenceOfALongDenseText) {
+    const QString text = u"ab"_s.repeated(300'000) + u"a"_s;
+    const Outcome outcome = run(engineUnderTest, text, u"ab"_s, u"c"_s);
+    EXPECT_EQ(outcome.count, 300'000);
+    EXPECT_EQ(outcome.text, u"c"_s.repeated(300'000) + u"a"_s);
 }
 
 TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
     const QString expected[] = {u"a1a2a3a"_s, u"<A>1a2a3a"_s, u"<A>1<A>2a3a"_s, u"<A>1<A>2<A>3a"_s};
     for (int k = 1; k <= 4; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(run(&replaceText, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
+        EXPECT_EQ(run(engineUnderTest, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
                   (Outcome{expected[k - 1], k, passes(k)}));
     }
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {
-    EXPECT_EQ(run(&replaceText, u"abc"_s, u""_s, u"x"_s), (Outcome{u"abc"_s, 0, u""_s}));
+    EXPECT_EQ(run(engineUnderTest, u"abc"_s, u""_s, u"x"_s), (Outcome{u"abc"_s, 0, u""_s}));
 }
 
 TEST(ReplaceTextTest, EndsSoundlyWhenTheHooksReassignTheCallersStrings) {
