@@ -65,6 +65,21 @@ bool CopyFromAnotherProgram(const QString& text) {
            xclip.exitCode() == 0;
 }
 
+QByteArray ReadByAnotherProgram() {
+    QProcess xclip;
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
+    QByteArray text;
+    const bool done = ProcessEventsUntil([&] {
+        text += xclip.readAllStandardOutput();
+        return xclip.state() == QProcess::NotRunning;
+    });
+    text += xclip.readAllStandardOutput();
+    const bool read = done && xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
+    return read ? text : QByteArray();
+}
+
 bool CopyAndWaitUntilRead(const QString& text) {
     if (!CopyFromAnotherProgram(text) || !ProcessEventsUntil([&] { return gClipText == text; })) {
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -42,6 +43,10 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 // Puts text on the clipboard from another program, xclip, which stays the owner in the background
 // until some program takes the clipboard over.
 bool CopyFromAnotherProgram(const QString& text);
+
+// Reads the clipboard as another program does, with xclip -o, while the program serves it; empty
+// when xclip fails.
+QByteArray ReadByAnotherProgram();
 
 // Copies text from another program and waits until the program, watching the clipboard, has read
 // it and has no clipboard notice left to handle.

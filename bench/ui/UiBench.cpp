@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -32,6 +35,12 @@ constexpr int occurrences = 1'000'000;
 
 const QString& original() {
     static const QString text = makeText(search, occurrences);
+    return text;
+}
+
+// 100 MiB of UTF-16, the occurrences as dense as in the 10 MiB text.
+const QString& large() {
+    static const QString text = makeText(search, 10 * occurrences, 10 * textUnits);
     return text;
 }
 
@@ -86,23 +95,117 @@ private:
     bool painted_ = false;
 };
 
-// From "表示" until the viewer's text box has painted for the first time.
-void ShowViewer(benchmark::State& state, Program&) {
-    if (gClipText != original() && !CopyAndWaitUntilRead(original())) {
+// Resident memory, or its peak since ResetPeakMemory() ("VmHWM"), in bytes.
+double MemoryBytes(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toDouble() * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeakMemory() {
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly)) {
+        clearRefs.write("5");
+    }
+}
+
+bool HoldsText(const QString& text) {
+    return gClipText == text || CopyAndWaitUntilRead(text);
+}
+
+// "表示", then waits until the viewer's text box has painted.
+bool ShowAndPaint() {
+    FrmReplace->CmdShow_Click();
+    const PaintWatch watch(FrmClBord->TxtClBord->viewport());
+    return ProcessEventsUntil([&] { return watch.Painted(); });
+}
+
+void HideViewer() {
+    Unload(FrmClBord);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// From "表示" until the viewer's text box has painted for the first time, and the memory that
+// adds at its peak, in copies of the text.
+void ShowViewer(benchmark::State& state, const QString& text) {
+    if (!HoldsText(text)) {
         state.SkipWithError("the program did not read the copied text");
         return;
     }
+    // The most of any round: later rounds may reuse what an earlier one freed.
+    double mostCopies = 0;
     for (auto _ : state) {
-        Unload(FrmClBord);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        HideViewer();
+        const double before = MemoryBytes("VmRSS");
+        ResetPeakMemory();
         const Clock::time_point start = Clock::now();
-        FrmReplace->CmdShow_Click();
-        const PaintWatch watch(FrmClBord->TxtClBord->viewport());
-        if (!ProcessEventsUntil([&] { return watch.Painted(); })) {
+        if (!ShowAndPaint()) {
             state.SkipWithError("the viewer did not paint");
             return;
         }
         state.SetIterationTime(seconds(Clock::now() - start));
+        const auto textBytes = static_cast<double>(text.size() * sizeof(char16_t));
+        mostCopies = std::max(mostCopies, (MemoryBytes("VmHWM") - before) / textBytes);
+    }
+    state.counters["copies_added"] = mostCopies;
+}
+
+// Ctrl+End and Ctrl+Home in the shown viewer, each until the text box has painted.
+void ScrollViewer(benchmark::State& state, const QString& text) {
+    if (!HoldsText(text) || (HideViewer(), !ShowAndPaint())) {
+        state.SkipWithError("the viewer did not show the text");
+        return;
+    }
+    TextView* view = FrmClBord->TxtClBord;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (const Qt::Key key : {Qt::Key_End, Qt::Key_Home}) {
+            const PaintWatch watch(view->viewport());
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+            QCoreApplication::sendEvent(view, &press);
+            if (!ProcessEventsUntil([&] { return watch.Painted(); })) {
+                state.SkipWithError("the viewer did not paint");
+                return;
+            }
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
+// From "元に戻す" after a replace until another program has read the restored text; the viewer
+// loaded but hidden, as after "非表示".
+void UndoCommand(benchmark::State& state, Program& program, const QString& text) {
+    if (!HoldsText(text)) {
+        state.SkipWithError("the program did not read the copied text");
+        return;
+    }
+    HideViewer();
+    FrmReplace->CboSource->setEditText(search);
+    FrmReplace->CboReplace->setEditText(replacement);
+    const QByteArray encoded = text.toUtf8();
+    for (auto _ : state) {
+        FrmReplace->CmdReplace->click();
+        if (!program.TakeBox() || gUndoText != text) {
+            state.SkipWithError("the replace did not run");
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        FrmReplace->CmdUndo->click();
+        const Clock::time_point undone = Clock::now();
+        const QByteArray read = ReadByAnotherProgram();
+        state.SetIterationTime(seconds(Clock::now() - start));
+        state.counters["command_s"] = seconds(undone - start);
+        if (read != encoded) {
+            state.SkipWithError("another program does not read the restored text");
+            return;
+        }
     }
 }
 
@@ -122,13 +225,28 @@ int main(int argc, char** argv) {
 
     using namespace yurane::bench;
     Program program;
-    for (auto [name, run] : {std::pair{"ReplaceCommand/10MB_1M", &ReplaceCommand},
-                             std::pair{"ShowViewer/10MB", &ShowViewer}}) {
-        benchmark::RegisterBenchmark(name, run, std::ref(program))
+    const auto add = [](const char* name, auto run, int rounds) {
+        benchmark::RegisterBenchmark(name, run)
             ->Unit(benchmark::kMillisecond)
             ->UseManualTime()
-            ->Iterations(iterations);
-    }
+            ->Iterations(rounds);
+    };
+    add(
+        "ReplaceCommand/10MB_1M", [&](benchmark::State& state) { ReplaceCommand(state, program); },
+        iterations);
+    add(
+        "ShowViewer/10MB", [](benchmark::State& state) { ShowViewer(state, original()); },
+        iterations);
+    add(
+        "ShowViewer/100MB", [](benchmark::State& state) { ShowViewer(state, large()); },
+        iterations);
+    add(
+        "ScrollViewer/100MB", [](benchmark::State& state) { ScrollViewer(state, large()); },
+        iterations);
+    // Each undo needs a replace of 100 MB first: fewer rounds.
+    add(
+        "UndoCommand/100MB", [&](benchmark::State& state) { UndoCommand(state, program, large()); },
+        3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -5,15 +5,23 @@
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
-#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
 
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace yurane::testing {
 namespace {
 
 using namespace platform;
+using namespace Qt::StringLiterals;
 
 class ViewerTest : public ReplaceDialogFixture {
 protected:
@@ -129,22 +137,181 @@ INSTANTIATE_TEST_SUITE_P(Viewer, SizeTest,
                                            SizeCase{"Maximised", {}, true}),
                          CaseName);
 
-TEST_F(ViewerTest, TextCanBeCopiedButNotChanged) {
-    SetClipboardText(QStringLiteral("line one\nline two"));
+// The viewer's text box over a text with two kinds of line break and a surrogate pair.
+const QString text = u"one\r\ntwo \U0001F600\nthree"_s;
+
+class ViewerTextTest : public ViewerTest {
+protected:
+    TextView& ShowText() {
+        SetClipboardText(text);
+        StartWatching(QStringLiteral("0"));
+        ShowViewerFromDialog();
+        return *FrmClBord->TxtClBord;
+    }
+
+    // The middle of a row of text, at the left edge or past the end of the line.
+    static QPoint RowPoint(const TextView& view, int row, bool pastTheEnd) {
+        const int spacing = view.fontMetrics().lineSpacing();
+        return {pastTheEnd ? view.viewport()->width() - 2 : 1, spacing * row + spacing / 2};
+    }
+};
+
+TEST_F(ViewerTextTest, TypingPastingAndDeletingChangeNothing) {
+    TextView& view = ShowText();
+    SetClipboardText(QStringLiteral("pasted"));
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_V),
+          QKeySequence(Qt::SHIFT | Qt::Key_Insert), QKeySequence(Qt::Key_Backspace),
+          QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Return),
+          QKeySequence(Qt::CTRL | Qt::Key_X)}) {
+        QTest::keySequence(&view, keys);
+    }
+    EXPECT_EQ(view.toPlainText(), text);
+    EXPECT_EQ(ClipboardText(), QStringLiteral("pasted"));
+}
+
+// Keys pressed from the start of the text, and the selection they leave.
+struct KeySelectionCase {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    QString selected;
+};
+
+class KeySelectionTest : public ViewerTextTest,
+                         public ::testing::WithParamInterface<KeySelectionCase> {};
+
+TEST_P(KeySelectionTest, SelectsWithShiftAndTheMovementKeys) {
+    TextView& view = ShowText();
+    for (const auto& [key, modifiers] : GetParam().keys) {
+        QTest::keyClick(&view, key, modifiers);
+    }
+    EXPECT_EQ(view.selectedText(), GetParam().selected);
+
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(ClipboardText(), GetParam().selected.isEmpty() ? text : GetParam().selected);
+}
+
+constexpr auto shift = Qt::ShiftModifier;
+constexpr auto none = Qt::NoModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, KeySelectionTest,
+    ::testing::Values(
+        KeySelectionCase{"ToEndOfLine", {{Qt::Key_End, shift}}, u"one"_s},
+        // CR LF is one step, and nothing is selected after a move without Shift.
+        KeySelectionCase{"OverCrLf",
+                         {{Qt::Key_End, none}, {Qt::Key_Right, shift}, {Qt::Key_Right, shift}},
+                         u"\r\nt"_s},
+        KeySelectionCase{"BackOverCrLf",
+                         {{Qt::Key_Down, none}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}},
+                         u"e\r\n"_s},
+        KeySelectionCase{"SurrogatePairIsOneStep",
+                         {{Qt::Key_Down, none}, {Qt::Key_End, none}, {Qt::Key_Left, shift}},
+                         u"\U0001F600"_s},
+        KeySelectionCase{"DownKeepsTheColumn",
+                         {{Qt::Key_Right, none}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}},
+                         u"ne\r\ntwo \U0001F600\nt"_s},
+        KeySelectionCase{"WholeText", {{Qt::Key_End, Qt::ControlModifier | shift}}, text},
+        KeySelectionCase{"SelectAll", {{Qt::Key_A, Qt::ControlModifier}}, text},
+        KeySelectionCase{"NothingSelected", {{Qt::Key_End, none}}, QString()}),
+    CaseName);
+
+TEST_F(ViewerTextTest, DragSelectsAcrossLines) {
+    TextView& view = ShowText();
+    QWidget* area = view.viewport();
+    QTest::mousePress(area, Qt::LeftButton, {}, RowPoint(view, 0, false));
+    QMouseEvent drag(QEvent::MouseMove, RowPoint(view, 1, true),
+                     area->mapToGlobal(RowPoint(view, 1, true)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(area, &drag);
+    QTest::mouseRelease(area, Qt::LeftButton, {}, RowPoint(view, 1, true));
+    EXPECT_EQ(view.selectedText(), u"one\r\ntwo \U0001F600"_s);
+
+    // Shift and a click extend the selection to the clicked place.
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, RowPoint(view, 2, false));
+    EXPECT_EQ(view.selectedText(), u"one\r\ntwo \U0001F600\n"_s);
+}
+
+// The menu's items are found by their shortcuts: their captions follow the toolkit's language.
+QAction* ItemWithShortcut(const QMenu& menu, QKeySequence::StandardKey key) {
+    for (QAction* action : menu.actions()) {
+        if (action->shortcut() == QKeySequence(key)) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ViewerTextTest, ContextMenuCopiesTheSelection) {
+    TextView& view = ShowText();
+    const std::unique_ptr<QMenu> before(view.createContextMenu());
+    ASSERT_NE(ItemWithShortcut(*before, QKeySequence::Copy), nullptr);
+    EXPECT_FALSE(ItemWithShortcut(*before, QKeySequence::Copy)->isEnabled());
+
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    const std::unique_ptr<QMenu> menu(view.createContextMenu());
+    QAction* copy = ItemWithShortcut(*menu, QKeySequence::Copy);
+    ASSERT_TRUE(copy != nullptr && copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(ClipboardText(), u"one"_s);
+
+    QAction* selectAll = ItemWithShortcut(*menu, QKeySequence::SelectAll);
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    EXPECT_EQ(view.selectedText(), text);
+}
+
+TEST_F(ViewerTextTest, AssistiveTechnologyReadsItAsReadOnlyText) {
+    TextView& view = ShowText();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_TRUE(accessible->state().readOnly);
+    QAccessibleTextInterface* reading = accessible->textInterface();
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->text(0, reading->characterCount()), text);
+    int start = -1;
+    int end = -1;
+    reading->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 3));
+}
+
+TEST_F(ViewerTest, ScrollsToTheEndOfManyAndLongLinesAndBack) {
+    QString many;
+    for (int line = 0; line < 20'000; ++line) {
+        many += QString::number(line) + u'\n';
+    }
+    const QString longLine(50'000, u'あ');
+    SetClipboardText(many + longLine);
     StartWatching(QStringLiteral("0"));
     ShowViewerFromDialog();
-    QPlainTextEdit* text = FrmClBord->TxtClBord;
-    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+    TextView& view = *FrmClBord->TxtClBord;
+    QScrollBar* vertical = view.verticalScrollBar();
+    QScrollBar* horizontal = view.horizontalScrollBar();
 
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    QCoreApplication::sendEvent(text, &press);
-    SetClipboardText(QStringLiteral("pasted"));
-    text->paste();
-    EXPECT_EQ(text->toPlainText(), QStringLiteral("line one\nline two"));
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    ProcessEvents();
+    EXPECT_EQ(view.cursorPosition(), many.size() + longLine.size());
+    EXPECT_EQ(vertical->value(), vertical->maximum());
+    EXPECT_GT(vertical->maximum(), 19'000);
+    // The end of the long line is in sight, though no more than a page before the bar's end.
+    EXPECT_GE(horizontal->value() + horizontal->pageStep(), longLine.size());
+    EXPECT_EQ(horizontal->value(), horizontal->maximum());
 
-    text->selectAll();
-    text->copy();
-    EXPECT_EQ(ClipboardText(), QStringLiteral("line one\nline two"));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(horizontal->value(), 0);
+
+    // A shorter text while scrolled down starts again at the top, within its own lines.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    SetClipboardText(u"short"_s);
+    FrmClBord->mnuReflesh->trigger();
+    ProcessEvents();
+    EXPECT_EQ(view.toPlainText(), u"short"_s);
+    EXPECT_EQ(vertical->maximum(), 0);
+    EXPECT_EQ(horizontal->maximum(), 0);
+    EXPECT_EQ(view.cursorPosition(), 0);
 }
 
 // "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)" reads the clipboard only when no text has been read yet.

@@ -29,12 +29,11 @@ FrmClBordForm::FrmClBordForm()
     mnuReflesh =
         AddMenuItem(view, QStringLiteral("最新の情報に更新(&R)"), [this] { mnuReflesh_Click(); });
 
-    TxtClBord = new QPlainTextEdit(Client());
-    TxtClBord->setReadOnly(true);
-    TxtClBord->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Its own view, not QPlainTextEdit: that lays out every line when its text is set, which
+    // takes seconds for a large clipboard text even while the viewer is hidden.
+    TxtClBord = new TextView(Client());
     TxtClBord->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TxtClBord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TxtClBord->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     PlaceTwips(TxtClBord, 0, 0, 6615, 6015);
 
     SetClientSizeTwips(6765, 3015);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Form.h"
+#include "platform/TextView.h"
 
 #include <QAction>
-#include <QPlainTextEdit>
 
 namespace yurane {
 
@@ -13,7 +13,7 @@ class FrmClBordForm : public platform::Form {
 public:
     FrmClBordForm();
 
-    QPlainTextEdit* TxtClBord;
+    platform::TextView* TxtClBord;
     QAction* mnuFIle; // the menu bar entries
     QAction* mnuEnd;
     QAction* mnuView;

@@ -180,7 +180,7 @@ class Desktop:
         active = self.root_window.prop("_NET_ACTIVE_WINDOW")
         return active[0] if active else None
 
-    def ping(self, window):
+    def ping(self, window, poll=wait.POLL):
         """Sends the window manager's ping to a window and waits for the answer. Qt handles a
         window's X events in order, so the program has then handled the input sent before."""
         self._pings = getattr(self, "_pings", 0) + 1
@@ -203,7 +203,7 @@ class Desktop:
                         return True
                 return False
 
-            wait.until(answered, f"{window} answers a ping")
+            wait.until(answered, f"{window} answers a ping", poll=poll)
         finally:
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.x.sync()
@@ -243,6 +243,20 @@ class Desktop:
             walk(self.root)
         except XError:  # a window closed during the walk: look again
             return self.top_windows(pid)
+        return found
+
+    def managed_windows(self, pid):
+        """The visible windows of a process in the window manager's client list: forms and
+        message boxes, no menus. One list to read where top_windows walks the whole tree, for
+        a benchmark that times when a window appears."""
+        found = []
+        for xid in self.root_window.prop("_NET_CLIENT_LIST") or []:
+            window = Window(self.x, xid)
+            try:
+                if list(window.prop("_NET_WM_PID") or []) == [pid] and window.viewable():
+                    found.append(window)
+            except XError:  # closed meanwhile
+                pass
         return found
 
 

@@ -149,10 +149,12 @@ class Instance:
         wait.settled(icon.position, position, f"the icon settles at {position}")
         return icon
 
-    def message_box(self):
+    def message_box(self, among=None):
         """A message box carries the program's name as its title, as the replace dialog
-        does, but no form role."""
-        return next((w for w in self.windows() if w.title == DIALOG_TITLE and not w.role), None)
+        does, but no form role. among: the windows to look in, by default all of the
+        program's."""
+        windows = self.windows() if among is None else among
+        return next((w for w in windows if w.title == DIALOG_TITLE and not w.role), None)
 
     def wait_message_box(self):
         return wait.until(self.message_box, "a message box is shown")

@@ -16,8 +16,9 @@ def _probe(condition):
         return None
 
 
-def until(condition, what, timeout=TIMEOUT):
-    """Polls until condition() returns a true value and returns it; fails after the timeout."""
+def until(condition, what, timeout=TIMEOUT, poll=POLL):
+    """Polls until condition() returns a true value and returns it; fails after the timeout.
+    A benchmark that times the state polls more often."""
     deadline = time.monotonic() + timeout
     while True:
         value = _probe(condition)
@@ -25,7 +26,7 @@ def until(condition, what, timeout=TIMEOUT):
             return value
         if time.monotonic() > deadline:
             raise AssertionError(f"not within {timeout:g} s: {what}")
-        time.sleep(POLL)
+        time.sleep(poll)
 
 
 def holds(condition, what, seconds):
