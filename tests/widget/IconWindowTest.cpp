@@ -66,6 +66,18 @@ TEST_F(IconWindowTest, IsAWhiteIconInARaisedBorderWithTheHiddenHistoryLists) {
     EXPECT_FALSE(form.CboReplace->isVisible());
 }
 
+TEST_F(IconWindowTest, IconIsDrawnAfreshForScaledScreens) {
+    Start();
+    const QIcon icon = FrmMain->Icon();
+    const QPixmap doubled = icon.pixmap(QSize(32, 32), 2.0);
+    EXPECT_EQ(doubled.size(), QSize(64, 64)) << "device pixels";
+    EXPECT_EQ(doubled.devicePixelRatio(), 2.0);
+    const QImage upscaled =
+        icon.pixmap(32, 32).toImage().scaled(64, 64).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(doubled.toImage().convertToFormat(QImage::Format_ARGB32), upscaled)
+        << "a rendering at 64 pixels, not the 32-pixel picture enlarged";
+}
+
 struct WatchingCase {
     const char* name;
     const char* line; // nullptr: no settings file

@@ -29,7 +29,7 @@ FrmMainForm::FrmMainForm()
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
-    setWindowIcon(QIcon(QStringLiteral(":/yurane.xpm")));
+    setWindowIcon(ScalableIcon(QStringLiteral(":/yurane.svg")));
 
     ImgForm = new Image(Client());
     PlaceTwips(ImgForm, 0, 0, 480, 480);
