@@ -2,8 +2,10 @@
 #include "platform/ClipboardQt.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -94,6 +96,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     uint64_t changes_ = 0;
     bool announcing_ = false;
+    QElapsedTimer lastAnnounced_;
     // TARGETS of the content counted by targetsChange_.
     uint64_t targetsChange_ = ~uint64_t{0};
     Outcome targetsOutcome_ = Outcome::Unanswered;
@@ -374,18 +377,21 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
 
 // Announced from the event loop, once for all the changes seen until then: a storm of changes
 // is handled as its latest, and a change seen in the middle of a read does not re-enter it.
+// While changes keep coming, announcements are spaced: each costs the owner a question for its
+// formats, and a replace run would otherwise pay one at every pass of its event step.
 void X11ClipboardSystem::announceChange() {
     if (announcing_) {
         return;
     }
     announcing_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            announcing_ = false;
-            emit Changed();
-        },
-        Qt::QueuedConnection);
+    constexpr qint64 spacingMs = 50;
+    const qint64 wait =
+        lastAnnounced_.isValid() ? std::max<qint64>(0, spacingMs - lastAnnounced_.elapsed()) : 0;
+    QTimer::singleShot(wait, this, [this] {
+        announcing_ = false;
+        lastAnnounced_.start();
+        emit Changed();
+    });
 }
 
 std::unique_ptr<ClipboardSystem> connectToX11() {
