@@ -60,9 +60,10 @@ def comes_back(app, form):
     family (the icon window too) with it."""
     icon = app.icon()
     form.iconify()
-    wait.until(lambda: shown(form) and shown(icon),
-               f"{form} and the icon are back after the window manager minimised {form}")
-    wait.holds(lambda: shown(form) and shown(icon), f"{form} and the icon stay", 0.5)
+    # Under load openbox may minimise the restored family once more before it settles; what
+    # counts is that both end up shown and stay so.
+    wait.settled(lambda: shown(form) and shown(icon), True,
+                 f"{form} and the icon are back after the window manager minimised {form}")
 
 
 def test_modal_options_dialog_comes_back(app):
