@@ -2,7 +2,8 @@
 slowly or never), and a reader.
 
 The owner runs in a process of its own (`python3 -m harness.clipboard`), as another program
-would, and logs each request it serves, so a test can tell whether the program has read it."""
+would, and logs each request it serves, so a test can tell whether the program has read it.
+Data larger than one X request goes in pieces (INCR), as other programs send it."""
 
 import json
 import os
@@ -18,6 +19,8 @@ from harness.processes import stop
 
 TEXT_TARGETS = ("UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain")
 READ_TIMEOUT = 5
+# A piece of an INCR transfer: well under the 256 KiB that one X request can carry.
+INCR_CHUNK = 64 * 1024
 
 
 class Offer:
@@ -62,10 +65,12 @@ class Clipboard:
         n = len(self.offers) + 1
         log = os.path.join(self.folder, f"offer{n}.log")
         open(log, "w").close()
-        spec = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
-                "delay": delay, "answer": answer}
+        spec_path = os.path.join(self.folder, f"offer{n}.json")
+        with open(spec_path, "w") as out:
+            json.dump({"targets": self._data_files(n, targets), "delay": delay,
+                       "answer": answer}, out)
         proc = self.desktop.processes.spawn(
-            f"offer{n}", [sys.executable, "-m", "harness.clipboard", log, json.dumps(spec)],
+            f"offer{n}", [sys.executable, "-m", "harness.clipboard", log, spec_path],
             self.desktop.env, cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
         offer = Offer(proc, log)
         wait.until(lambda: "owner" in offer._lines() or proc.poll() is not None,
@@ -74,6 +79,18 @@ class Clipboard:
             raise RuntimeError("the clipboard owner ended before it owned the clipboard")
         self.offers.append(offer)
         return offer
+
+    def _data_files(self, n, targets):
+        """The data goes through files: a command line cannot carry megabytes. Targets with
+        the same bytes share one file."""
+        files, paths = {}, {}
+        for name, data in targets.items():
+            if data not in paths:
+                paths[data] = os.path.join(self.folder, f"offer{n}-{len(paths) + 1}.bin")
+                with open(paths[data], "wb") as out:
+                    out.write(data)
+            files[name] = paths[data]
+        return files
 
     def text(self, selection="clipboard"):
         reply = subprocess.run(["xclip", "-o", "-selection", selection], env=self.desktop.env,
@@ -89,9 +106,44 @@ class Clipboard:
             stop(offer.proc)
 
 
-def _serve(log_path, spec):
+class _Incr:
+    """The INCR transfers under way, one per requestor's property: the next piece goes when
+    the requestor has deleted the last one."""
+
+    def __init__(self, x, log):
+        self.x = x
+        self.log = log
+        self.atom = x.intern_atom("INCR")
+        self.sending = {}
+
+    def start(self, requestor, prop, target, kind, data):
+        requestor.change_attributes(event_mask=X.PropertyChangeMask)
+        requestor.change_property(prop, self.atom, 32, [len(data)])
+        self.sending[(requestor.id, prop)] = (requestor, target, kind, data, 0)
+
+    def on_property(self, e):
+        key = (e.window.id, e.atom)
+        if e.state != X.PropertyDelete or key not in self.sending:
+            return
+        requestor, target, kind, data, sent = self.sending.pop(key)
+        piece = data[sent:sent + INCR_CHUNK]
+        requestor.change_property(e.atom, kind, 8, piece)
+        if piece:
+            self.sending[key] = (requestor, target, kind, data, sent + len(piece))
+        else:  # the empty piece ends the transfer
+            requestor.change_attributes(event_mask=X.NoEventMask)
+            self.log.write(f"served {self.x.get_atom_name(target)}\n")
+        self.x.flush()
+
+
+def _serve(log_path, spec_path):
+    with open(spec_path) as spec_file:
+        spec = json.load(spec_file)
     x = display.Display()
-    targets = {x.intern_atom(k): v.encode("latin-1") for k, v in spec["targets"].items()}
+    targets = {}
+    for name, path in spec["targets"].items():
+        with open(path, "rb") as data:
+            targets[x.intern_atom(name)] = data.read()
     targets_atom = x.intern_atom("TARGETS")
     clipboard = x.intern_atom("CLIPBOARD")
     window = x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
@@ -104,8 +156,12 @@ def _serve(log_path, spec):
     if x.get_selection_owner(clipboard) != window:
         return 1
     log.write("owner\n")
+    incr = _Incr(x, log)
     while True:
         e = x.next_event()
+        if e.type == X.PropertyNotify:
+            incr.on_property(e)
+            continue
         if e.type == X.SelectionClear:
             log.write("cleared\n")
             return 0
@@ -117,8 +173,12 @@ def _serve(log_path, spec):
         elif e.target in targets and spec["answer"]:
             time.sleep(spec["delay"])  # the slow owner's own pace
             kind = Xatom.STRING if e.target == Xatom.STRING else e.target
-            e.requestor.change_property(prop, kind, 8, targets[e.target])
-            log.write(f"served {x.get_atom_name(e.target)}\n")
+            data = targets[e.target]
+            if len(data) > INCR_CHUNK:
+                incr.start(e.requestor, prop, e.target, kind, data)
+            else:
+                e.requestor.change_property(prop, kind, 8, data)
+                log.write(f"served {x.get_atom_name(e.target)}\n")
         elif e.target in targets:
             log.write(f"ignored {x.get_atom_name(e.target)}\n")
             continue
@@ -131,4 +191,4 @@ def _serve(log_path, spec):
 
 
 if __name__ == "__main__":
-    sys.exit(_serve(sys.argv[1], json.loads(sys.argv[2])))
+    sys.exit(_serve(sys.argv[1], sys.argv[2]))
