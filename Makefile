@@ -4,7 +4,7 @@ WERROR    := $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench fuzz deps build build-test build-asan build-qt build-fuzz format format-check
+.PHONY: run test bench soak fuzz deps build build-test build-asan build-qt build-fuzz format format-check
 
 deps:
 	@bash scripts/deps.sh
@@ -50,6 +50,13 @@ bench: deps
 	cmake --build build-bench -j $(JOBS) --target yurane_bench yurane_ui_bench
 	build-bench/bench/yurane_bench
 	/usr/bin/python3 tests/e2e/harness/desktop.py run -- build-bench/bench/yurane_ui_bench
+
+# The program used for SOAK_MINUTES on a desktop of its own, its memory after every cycle.
+SOAK_MINUTES ?= 3
+soak: deps
+	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
+	cmake --build build-bench -j $(JOBS) --target yurane
+	/usr/bin/python3 bench/soak.py --program build-bench/src/yurane --minutes $(SOAK_MINUTES)
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
 # build-fuzz/corpus, what it finds goes to build-fuzz/findings.

@@ -7,7 +7,9 @@ opens the replace dialog, replaces, confirms the count, undoes, opens the viewer
 closes it ("非表示"), switches watching off and on again in the options dialog, and closes the
 dialog. The table gives VmRSS after each cycle; the last line compares the RSS after the run with
 the RSS after the first cycle (target: within 10 %). The first cycle copies the largest text, so
-that its RSS holds the working set of the largest copy and what rises after it is growth. A failed step ends the run with status 1;
+that its RSS holds the working set of the largest copy and what rises after it is growth. RSS
+also counts heap that the allocator keeps after a large copy is freed; --env runs the program
+with other allocator settings (GLIBC_TUNABLES=...). A failed step ends the run with status 1;
 the memory figure never does: this is a benchmark, not a test.
 
     /usr/bin/python3 bench/soak.py --program build/src/yurane --minutes 3
