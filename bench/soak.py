@@ -54,12 +54,13 @@ def sample_text(rng, size, search):
     return "".join(parts)
 
 
-def rss_kib(pid):
+def memory_kib(pid, field):
+    """VmRSS (resident now) or VmHWM (the most ever resident) of the process."""
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(f"{field}:"):
                 return int(line.split()[1])
-    raise RuntimeError(f"no VmRSS for process {pid}")
+    raise RuntimeError(f"no {field} for process {pid}")
 
 
 class Soak:
@@ -125,13 +126,14 @@ def run(binary, minutes, seed, env, folder):
         while not samples or time.monotonic() < end:
             began = time.monotonic()
             size = soak.cycle(len(samples))
-            samples.append(rss_kib(app.pid))
+            samples.append(memory_kib(app.pid, "VmRSS"))
             print(f"{len(samples):>5} {size / 1000:>10.0f} {time.monotonic() - began:>8.1f} "
                   f"{samples[-1]:>10}", flush=True)
+        peak = memory_kib(app.pid, "VmHWM")
         status = app.quit()
         if status != 0:
             raise AssertionError(f"the program ended with status {status}")
-        return samples
+        return samples, peak
     except BaseException:
         desktop.processes.dump_logs()
         raise
@@ -150,14 +152,14 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="yurane-soak.") as folder:
         try:
-            samples = run(os.path.abspath(args.program), args.minutes, args.seed,
-                          dict(setting.split("=", 1) for setting in args.env), folder)
+            samples, peak = run(os.path.abspath(args.program), args.minutes, args.seed,
+                                dict(setting.split("=", 1) for setting in args.env), folder)
         except (AssertionError, RuntimeError) as failure:
             print(f"soak: a step failed: {failure}", file=sys.stderr)
             return 1
     first, last = samples[0], samples[-1]
     print(f"VmRSS after {len(samples)} cycles {last} KiB, after the first {first} KiB: "
-          f"{(last - first) / first * 100:+.1f} % (target: within 10 %)")
+          f"{(last - first) / first * 100:+.1f} % (target: within 10 %); peak {peak} KiB")
     return 0
 
 
