@@ -78,7 +78,7 @@ class Soak:
         offer = self.clipboard.offer(text)
         wait.until(offer.pasted, "watching on: the program reads the copy")
         dialog = app.open_replace_dialog()
-        app.replace(dialog, search, replacement)
+        app.replace(dialog, search, replacement, says=f"{text.count(search)}個置換しました。")
         self.clipboard.holds(text.replace(search, replacement))
         app.press(dialog, "元に戻す")
         self.clipboard.holds(text)
