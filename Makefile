@@ -4,7 +4,7 @@ WERROR    := $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench fuzz deps build build-test build-asan build-qt build-fuzz package format format-check
+.PHONY: run test bench soak fuzz deps build build-test build-asan build-qt build-fuzz package format format-check
 
 deps:
 	@bash scripts/deps.sh
@@ -62,6 +62,13 @@ bench: deps
 	YURANE_BIN=build-bench/src/yurane E2E_FILE_TIMEOUT=900 PYTHONDONTWRITEBYTECODE=1 \
 	  /usr/bin/python3 -m pytest -p no:cacheprovider -q --basetemp=build-bench/e2e \
 	  tests/e2e/bench_whole_job.py
+
+# The program used for SOAK_MINUTES on a desktop of its own, its memory after every cycle.
+SOAK_MINUTES ?= 3
+soak: deps
+	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
+	cmake --build build-bench -j $(JOBS) --target yurane
+	/usr/bin/python3 bench/soak.py --program build-bench/src/yurane --minutes $(SOAK_MINUTES)
 
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
 # build-fuzz/corpus, what it finds goes to build-fuzz/findings.

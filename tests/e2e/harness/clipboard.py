@@ -19,6 +19,7 @@ from harness.processes import stop
 
 TEXT_TARGETS = ("UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain")
 READ_TIMEOUT = 5
+INCR_PIECE = 64 * 1024
 
 
 class Offer:
@@ -60,9 +61,12 @@ class Clipboard:
         """Another program copies: text, offered as the usual text targets, or the given
         targets ({name: bytes}). delay makes each answer late; answer=False never answers;
         refuse=True refuses every conversion but TARGETS. incr sends the data in pieces of
-        that many bytes (the INCR protocol); die_after ends the owner after that many pieces."""
+        that many bytes (the INCR protocol), as larger data always goes; die_after ends the
+        owner after that many pieces."""
         if targets is None:
             targets = {name: text.encode() for name in TEXT_TARGETS}
+        if not incr and max(map(len, targets.values()), default=0) > INCR_PIECE:
+            incr = INCR_PIECE  # more than one X request carries: in pieces, as other programs do
         spec = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
                 "delay": delay, "answer": answer, "refuse": refuse, "incr": incr,
                 "die_after": die_after}

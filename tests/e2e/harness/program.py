@@ -159,9 +159,12 @@ class Instance:
     def wait_message_box(self):
         return wait.until(self.message_box, "a message box is shown")
 
-    def confirm_message_box(self):
-        """Presses OK on the message box and waits until it has closed."""
+    def confirm_message_box(self, says=None):
+        """Presses OK on the message box and waits until it has closed; with says, the box
+        must show that text first."""
         box = self.wait_message_box()
+        if says is not None:
+            self.controls.find(box, self.pid, "label", says)
         ok = self.controls.find(box, self.pid, "push button", "OK")
         self.mouse.click(*ok.middle())
         wait.until(box.gone, "the message box closes")
@@ -256,8 +259,9 @@ class Instance:
         self.enter(dialog, "検索する文字列：", search)
         self.enter(dialog, "置換後の文字列：", replacement)
 
-    def replace(self, dialog, search, replacement):
-        """Types the strings, presses "置換" and confirms the count reported."""
+    def replace(self, dialog, search, replacement, says=None):
+        """Types the strings, presses "置換" and confirms the count reported (or the refusal);
+        with says, the message must be that text."""
         self.enter_replace(dialog, search, replacement)
         self.press(dialog, "置換")
-        self.confirm_message_box()
+        self.confirm_message_box(says)
