@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Process.h"
+
 #include <QObject>
 #include <QString>
 
@@ -50,7 +52,7 @@ template <class Block, class Branch> void OnErrorGoTo(Block&& block, Branch&& er
 void ReportUntrapped(const QString& description) noexcept;
 
 // The one boundary between the event loop and a handler: nothing thrown in a handler may
-// unwind through Qt.
+// unwind through Qt. What the handler freed goes back to the system once it has returned.
 template <class Handler> void RunHandler(Handler&& handler) noexcept {
     try {
         std::forward<Handler>(handler)();
@@ -61,6 +63,7 @@ template <class Handler> void RunHandler(Handler&& handler) noexcept {
     } catch (const std::exception& e) {
         ReportUntrapped(QString::fromLocal8Bit(e.what()));
     }
+    ReturnFreedMemory();
 }
 
 // Connects a handler to a signal through the boundary; the handler goes with the context.

@@ -9,6 +9,9 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,6 +155,12 @@ void EndOnSystemRequest(std::function<void()> end) {
     }
     qApp->installEventFilter(new QuitFilter(endOnce));
     EndWhenDisplayCloses(endOnce);
+}
+
+void ReturnFreedMemory() noexcept {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace yurane::platform

@@ -17,4 +17,8 @@ std::optional<int> PrepareStart(int argc, char* argv[]);
 // while the program ends kills the process at once.
 void EndOnSystemRequest(std::function<void()> end);
 
+// Gives the memory that freed texts leave in the allocator's heap back to the system: texts of
+// many megabytes come and go with every copy, and the heap would otherwise keep their pages.
+void ReturnFreedMemory() noexcept;
+
 } // namespace yurane::platform
