@@ -4,7 +4,9 @@ manager running, a holder process offers it until another program copies."""
 from harness import wait
 
 
-def test_own_text_is_kept_until_another_program_copies(program, clipboard):
+def replace_and_quit(program, clipboard):
+    """The program rewrites another program's copy, so that the clipboard holds its own text,
+    and ends with "終了(&X)"."""
     app = program.start()
     app.icon()
     clipboard.offer("abcabc")
@@ -12,6 +14,10 @@ def test_own_text_is_kept_until_another_program_copies(program, clipboard):
     app.replace(dialog, "b", "Ｘ")
     clipboard.holds("aＸcaＸc")
     assert app.quit() == 0
+
+
+def test_own_text_is_kept_until_another_program_copies(program, clipboard):
+    replace_and_quit(program, clipboard)
     clipboard.holds("aＸcaＸc")
     holders = program.clipboard_holders()
     assert len(holders) == 1
@@ -26,13 +32,7 @@ def test_own_text_is_kept_until_another_program_copies(program, clipboard):
 
 def test_a_clipboard_manager_takes_the_text_over(program, clipboard):
     manager = clipboard.manager()
-    app = program.start()
-    app.icon()
-    clipboard.offer("abcabc")
-    dialog = app.open_replace_dialog()
-    app.replace(dialog, "b", "Ｘ")
-    clipboard.holds("aＸcaＸc")
-    assert app.quit() == 0
+    replace_and_quit(program, clipboard)
     assert "saved aＸcaＸc" in manager._lines()
     assert not program.clipboard_holders()
     clipboard.holds("aＸcaＸc")
