@@ -67,10 +67,10 @@ class Clipboard:
             targets = {name: text.encode() for name in TEXT_TARGETS}
         if not incr and max(map(len, targets.values()), default=0) > INCR_PIECE:
             incr = INCR_PIECE  # more than one X request carries: in pieces, as other programs do
-        spec = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
+        plan = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
                 "delay": delay, "answer": answer, "refuse": refuse, "incr": incr,
                 "die_after": die_after}
-        return self._spawn_owner("serve", spec)
+        return self._spawn_owner("serve", plan)
 
     def storm(self, texts, start_file=None, stop_file=None):
         """Another program copies each text in turn as fast as it can, answering requests for
@@ -84,15 +84,15 @@ class Clipboard:
         then owns the clipboard itself."""
         return self._spawn_owner("manager", {}, ready="managing")
 
-    def _spawn_owner(self, mode, spec, ready="owner"):
+    def _spawn_owner(self, mode, plan, ready="owner"):
         n = len(self.offers) + 1
         log = os.path.join(self.folder, f"offer{n}.log")
         open(log, "w").close()
-        spec_path = os.path.join(self.folder, f"offer{n}.json")  # too long for a command line
-        with open(spec_path, "w") as out:
-            json.dump(spec, out)
+        plan_path = os.path.join(self.folder, f"offer{n}.json")  # too long for a command line
+        with open(plan_path, "w") as out:
+            json.dump(plan, out)
         proc = self.desktop.processes.spawn(
-            f"offer{n}", [sys.executable, "-m", "harness.clipboard", mode, log, spec_path],
+            f"offer{n}", [sys.executable, "-m", "harness.clipboard", mode, log, plan_path],
             self.desktop.env, cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
         offer = Offer(proc, log)
         wait.until(lambda: ready in offer._lines() or proc.poll() is not None,
@@ -144,10 +144,10 @@ class _Owner:
         self.x.flush()
 
 
-def _serve(log_path, spec):
+def _serve(log_path, plan):
     owner = _Owner()
     x = owner.x
-    targets = {x.intern_atom(k): v.encode("latin-1") for k, v in spec["targets"].items()}
+    targets = {x.intern_atom(k): v.encode("latin-1") for k, v in plan["targets"].items()}
     log = open(log_path, "a", buffering=1)
     if not owner.take():
         return 1
@@ -164,7 +164,7 @@ def _serve(log_path, spec):
             if transfer is None:
                 continue
             requestor, target, left = transfer
-            piece, transfer[2] = left[:spec["incr"]], left[spec["incr"]:]
+            piece, transfer[2] = left[:plan["incr"]], left[plan["incr"]:]
             requestor.change_property(e.atom, target, 8, piece)
             x.flush()
             if not piece:
@@ -172,7 +172,7 @@ def _serve(log_path, spec):
                 log.write(f"served {x.get_atom_name(target)}\n")
                 continue
             pieces += 1
-            if spec["die_after"] is not None and pieces >= spec["die_after"]:
+            if plan["die_after"] is not None and pieces >= plan["die_after"]:
                 log.write("died\n")
                 return 0
             continue
@@ -181,14 +181,14 @@ def _serve(log_path, spec):
         prop = e.property or e.target
         if e.target == owner.targets_atom:
             e.requestor.change_property(prop, Xatom.ATOM, 32, [owner.targets_atom, *targets])
-        elif e.target in targets and spec["refuse"]:
+        elif e.target in targets and plan["refuse"]:
             log.write(f"refused {x.get_atom_name(e.target)}\n")
             prop = X.NONE
-        elif e.target in targets and spec["answer"]:
-            time.sleep(spec["delay"])  # the slow owner's own pace
+        elif e.target in targets and plan["answer"]:
+            time.sleep(plan["delay"])  # the slow owner's own pace
             kind = Xatom.STRING if e.target == Xatom.STRING else e.target
             data = targets[e.target]
-            if spec["incr"]:
+            if plan["incr"]:
                 # The requestor deletes the property to ask for each next piece.
                 e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
                 transfers[(e.requestor.id, prop)] = [e.requestor, kind, data]
@@ -204,21 +204,21 @@ def _serve(log_path, spec):
         owner.notify(e, prop)
 
 
-def _storm(log_path, spec):
+def _storm(log_path, plan):
     """Takes the clipboard anew for each text, without waiting for anyone, and answers what
     arrives in between for the text it then holds."""
     owner = _Owner()
     x = owner.x
     utf8 = x.intern_atom("UTF8_STRING")
     log = open(log_path, "a", buffering=1)
-    texts = [t.encode() for t in spec["texts"]]
+    texts = [t.encode() for t in plan["texts"]]
     held = texts[0]
     log.write("storming\n")
-    while spec["start"] and not os.path.exists(spec["start"]):
+    while plan["start"] and not os.path.exists(plan["start"]):
         time.sleep(0.001)
     changes = 0
     for n in itertools.count():
-        if n >= len(texts) and not (spec["stop"] and not os.path.exists(spec["stop"])):
+        if n >= len(texts) and not (plan["stop"] and not os.path.exists(plan["stop"])):
             break
         held = texts[n % len(texts)]
         changes += 1
@@ -237,7 +237,7 @@ def _storm(log_path, spec):
         _answer(owner, e, held, utf8, log)
 
 
-def _manage(log_path, spec):
+def _manage(log_path, plan):
     """Owns CLIPBOARD_MANAGER; at a SAVE_TARGETS request copies the clipboard's UTF-8 text,
     takes the clipboard, and answers the request."""
     owner = _Owner()
