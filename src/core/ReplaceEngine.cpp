@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -373,13 +374,6 @@ private:
     qsizetype from_;
 };
 
-// A stopped run keeps what it has written, followed by the rest of the input as it was.
-void appendUntouched(QString& output, qsizetype written, QStringView untouched) {
-    output.resize(written);
-    output.reserve(written + untouched.size()); // exact, without the growth margin of append
-    output.append(untouched);
-}
-
 } // namespace
 
 int32_t replaceLimitFromCount(const QVariant& count) {
@@ -399,60 +393,96 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
     if (search_.isEmpty())
         return;
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
-    const int32_t maxCount = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
+    reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
-    found_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, maxCount);
-    if (found_ == 0)
-        return;
-    // Built in one pass into one exact buffer: linear time, memory of input plus output.
-    output_ = QString(resultLength(input_.size(), found_, replacement_.size() - search_.size()),
-                      Qt::Uninitialized);
-    out_ = output_.data();
+    if (replacement_.size() > search_.size()) {
+        reachable_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, reachable_);
+        if (reachable_ > 0)
+            allocateOutput(
+                resultLength(input_.size(), reachable_, replacement_.size() - search_.size()));
+    }
     std::copy_n(replacement_.utf16(), std::min(replacement_.size(), stepUnits), paddedReplacement_);
 }
 
-int32_t ReplaceRun::nextBatch() const {
-    return std::min(found_ - written_, batchCapacity);
+void ReplaceRun::allocateOutput(qsizetype length) {
+    // Built in one pass into one buffer: linear time, memory of input plus output.
+    output_ = QString(length, Qt::Uninitialized);
+    out_ = output_.data();
 }
 
-void ReplaceRun::writeBatch(int32_t size) {
-    writeOccurrences(size);
-    written_ += size;
+int32_t ReplaceRun::nextBatch() {
+    written_ += std::exchange(batchSize_, 0);
+    const int32_t wanted = std::min(reachable_ - written_, batchCapacity);
+    if (wanted <= 0)
+        return 0;
+    batchSearchFrom_ = from_;
+    if (output_.isNull()) {
+        // Replacing cannot lengthen the text, so its size is room enough; a text without an
+        // occurrence gets no buffer.
+        batchSearchFrom_ = firstOccurrenceBlock();
+        if (batchSearchFrom_ < 0)
+            return 0;
+        allocateOutput(input_.size());
+    }
+    batchFrom_ = from_;
+    batchOut_ = out_;
+    batchSize_ = writeOccurrences(batchSearchFrom_, wanted);
+    return batchSize_;
 }
 
-void ReplaceRun::writeOccurrences(int32_t count) {
-    if (count == 0)
-        return;
+qsizetype ReplaceRun::firstOccurrenceBlock() const {
+    qsizetype first = -1;
+    Finder(search_, searchCanOverlap_).scan(input_, 0, [&](qsizetype block, uint32_t) {
+        first = block;
+        return false;
+    });
+    return first;
+}
+
+int32_t ReplaceRun::writeOccurrences(qsizetype searchFrom, int32_t count) {
     const QChar* insert = replacement_.size() <= stepUnits
                               ? reinterpret_cast<const QChar*>(paddedReplacement_)
                               : replacement_.constData();
     PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
                       output_.constData() + output_.size());
     int32_t left = count;
-    Finder(search_, searchCanOverlap_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
-        if (left < blockUnits)
-            bits = lowestBits(bits, left);
-        left -= bitCount(bits);
-        writer.write(block, bits);
-        return left > 0;
-    });
+    if (count > 0)
+        Finder(search_, searchCanOverlap_)
+            .scan(input_, searchFrom, [&](qsizetype block, uint32_t bits) {
+                if (left < blockUnits)
+                    bits = lowestBits(bits, left);
+                left -= bitCount(bits);
+                writer.write(block, bits);
+                return left > 0;
+            });
     out_ = writer.out();
     from_ = writer.from();
+    return count - left;
+}
+
+void ReplaceRun::writeRest(QString& text) {
+    out_ = std::copy(input_.cbegin() + from_, input_.cend(), out_);
+    // Smaller in place: realloc gives the unused end back without moving the text.
+    output_.resize(out_ - output_.constData());
+    output_.squeeze();
+    text = output_;
 }
 
 int32_t ReplaceRun::stopAt(int32_t stopping, QString& text) {
-    writeOccurrences(stopping);
-    appendUntouched(output_, out_ - output_.constData(), QStringView(input_).sliced(from_));
-    text = output_;
+    // Back to the batch's start, and the occurrences before the stopping one written again.
+    from_ = batchFrom_;
+    out_ = batchOut_;
+    writeOccurrences(batchSearchFrom_, stopping);
+    writeRest(text);
     return written_ + stopping + 1;
 }
 
 int32_t ReplaceRun::finish(QString& text) {
-    if (found_ == 0)
+    written_ += std::exchange(batchSize_, 0);
+    if (written_ == 0)
         return 0;
-    std::copy(input_.cbegin() + from_, input_.cend(), out_);
-    text = output_;
-    return found_;
+    writeRest(text);
+    return written_;
 }
 
 } // namespace detail
