@@ -109,7 +109,7 @@ YURANE_LANES_INLINE uint32_t probeBits(const char16_t* block, const Probe& probe
 
 // Whether no position of the next blocks from `at` has the probe's first and last units: the
 // common case of a sparse search, tested without gathering bits.
-YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
+YURANE_LANES_INLINE bool quietBlocksIn128Bits(const char16_t* at, const Probe& probe) {
     UnitLanes any{};
     for (qsizetype half = 0; half < quietUnits; half += laneUnits)
         any |= equalLanes(at + half, probe.first) &
@@ -118,6 +118,37 @@ YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
     std::memcpy(halves, &any, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
+
+#if defined(__x86_64__)
+// The same test a whole block at a time, on x86-64 processors that have 256-bit compares (most
+// made since 2013): a sparse search is mostly this test.
+[[gnu::target("avx2")]] bool quietBlocksIn256Bits(const char16_t* at, const Probe& probe) {
+    using BlockLanes = uint16_t __attribute__((vector_size(32)));
+    static_assert(sizeof(BlockLanes) == blockUnits * sizeof(char16_t));
+    BlockLanes any{};
+    for (qsizetype block = 0; block < quietUnits; block += blockUnits) {
+        BlockLanes first;
+        BlockLanes last;
+        std::memcpy(&first, at + block, sizeof first);
+        std::memcpy(&last, at + block + probe.lastOffset, sizeof last);
+        any |= BlockLanes(first == BlockLanes{} + probe.first) &
+               BlockLanes(last == BlockLanes{} + probe.last);
+    }
+    uint64_t quarters[4];
+    std::memcpy(quarters, &any, sizeof quarters);
+    return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0;
+}
+
+const bool has256BitCompares = __builtin_cpu_supports("avx2");
+
+bool quietBlocks(const char16_t* at, const Probe& probe) {
+    return has256BitCompares ? quietBlocksIn256Bits(at, probe) : quietBlocksIn128Bits(at, probe);
+}
+#else
+YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
+    return quietBlocksIn128Bits(at, probe);
+}
+#endif
 
 // The positions before `end` that have the probe's units, counted in the lanes: each lane counts
 // up to 65535 before it is added up.
