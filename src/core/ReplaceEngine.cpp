@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -46,13 +47,17 @@ uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
     return bits;
 }
 
-// The set bits of a block's 16. (std::popcount is a library call on targets without the
-// instruction, x86-64's baseline among them.)
+// The set bits of a block's 16, from a table of each byte's. (std::popcount is a library call on
+// targets without the instruction, x86-64's baseline among them.)
+constexpr std::array<uint8_t, 256> byteBitCounts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (unsigned byte = 0; byte < counts.size(); ++byte)
+        counts[byte] = uint8_t((byte & 1) + (byte > 1 ? counts[byte >> 1] : 0));
+    return counts;
+}();
+
 int32_t bitCount(uint32_t bits) {
-    bits -= (bits >> 1) & 0x5555u;
-    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
-    bits = (bits + (bits >> 4)) & 0x0F0Fu;
-    return int32_t((bits + (bits >> 8)) & 0x1Fu);
+    return byteBitCounts[bits & 0xFFu] + byteBitCounts[(bits >> 8) & 0xFFu];
 }
 
 // The compiler's vector extensions where it has them (the bit gathering needs bytes in
@@ -322,11 +327,13 @@ public:
     PartWriter(const QString& input, qsizetype from, qsizetype searchSize, const QChar* insert,
                qsizetype insertSize, QChar* out, const QChar* outEnd)
         : in_(input.constData()), inEnd_(in_ + input.size()), searchSize_(searchSize),
-          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from) {}
+          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from),
+          lastStepBlock_(insertSize <= step ? input.size() - 2 * step - searchSize : -1),
+          stepRoom_((blockUnits + 1) * (step + insertSize)) {}
 
     void write(qsizetype block, uint32_t bits) {
-        if (insertSize_ <= step && block + std::countr_zero(bits) - from_ <= step &&
-            outEnd_ - out_ >= roomForBlock() && inEnd_ - in_ - block >= 2 * step + searchSize_) {
+        if (block <= lastStepBlock_ && outEnd_ - out_ >= stepRoom_ &&
+            block + std::countr_zero(bits) - from_ <= step) {
             stepThrough(block, bits);
             return;
         }
@@ -339,9 +346,6 @@ public:
 
 private:
     static constexpr qsizetype step = detail::ReplaceRun::stepUnits;
-
-    // The most that a block's occurrences write, with the last step's room.
-    qsizetype roomForBlock() const { return (blockUnits + 1) * (step + insertSize_); }
 
     void write(qsizetype at) {
         copy(in_ + from_, at - from_, inEnd_);
@@ -403,6 +407,11 @@ private:
     QChar* out_;
     const QChar* outEnd_;
     qsizetype from_;
+    // Blocks up to this one leave the input room for their steps (none if the replacement is
+    // longer than a step)...
+    const qsizetype lastStepBlock_;
+    // ...and this much room in the output is enough for a block's, the last step's included.
+    const qsizetype stepRoom_;
 };
 
 } // namespace
