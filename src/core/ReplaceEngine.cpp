@@ -331,8 +331,10 @@ public:
           lastStepBlock_(insertSize <= step ? input.size() - 2 * step - searchSize : -1),
           stepRoom_((blockUnits + 1) * (step + insertSize)) {}
 
-    void write(qsizetype block, uint32_t bits) {
-        if (block <= lastStepBlock_ && outEnd_ - out_ >= stepRoom_ &&
+    // Writes a block's occurrences; `whole`: they are all the block holds, so the text after the
+    // last one can be written up to the block's end.
+    void write(qsizetype block, uint32_t bits, bool whole) {
+        if (whole && block <= lastStepBlock_ && outEnd_ - out_ >= stepRoom_ &&
             block + std::countr_zero(bits) - from_ <= step) {
             stepThrough(block, bits);
             return;
@@ -358,9 +360,8 @@ private:
     };
 
     // A block whose parts are all shorter than a step (in dense texts, most): each is a few
-    // instructions without a branch, also for the steps past the block's last occurrence, which
-    // write only past the end. Locals throughout: the compiler cannot tell the members from the
-    // units written.
+    // instructions without a branch, also for the steps past the block's last occurrence. Locals
+    // throughout: the compiler cannot tell the members from the units written.
     void stepThrough(qsizetype block, uint32_t bits) {
         Step insert;
         std::memcpy(&insert, insert_, sizeof insert);
@@ -371,14 +372,15 @@ private:
         qsizetype from = from_;
         const auto stepOnce = [&] {
             const qsizetype all = -qsizetype(bits != 0);
-            // The extra bit keeps the count defined without a test: past the last occurrence,
-            // `all` discards the step anyway.
-            const qsizetype at = block + std::countr_zero(bits | 1u << blockUnits);
+            // Past the last occurrence, a step writes the text up to the block's end (the extra
+            // bit) or, once there, nothing; the occurrence's length and its replacement's count
+            // only where there is one.
+            const qsizetype at = std::max(block + std::countr_zero(bits | 1u << blockUnits), from);
             std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
-            out += (at - from) & all;
+            out += at - from;
             std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
             out += insertSize & all;
-            from += (at + searchSize - from) & all;
+            from = at + (searchSize & all);
             bits &= bits - 1;
         };
         do { // four steps at a time: most blocks of dense texts hold no more
@@ -413,6 +415,40 @@ private:
     // ...and this much room in the output is enough for a block's, the last step's included.
     const qsizetype stepRoom_;
 };
+
+// Finds from `searchFrom` and writes as many occurrences as `left`, counting it down.
+void findAndWritePlain(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                       PartWriter& writer) {
+    finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
+        const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
+        left -= bitCount(kept);
+        writer.write(block, kept, kept == bits);
+        return left > 0;
+    });
+}
+
+#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
+// The same pass built for the processors that have 256-bit registers and the bit instructions
+// that came with them: each step's copies take one instruction instead of four.
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] void
+findAndWriteIn256Bits(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                      PartWriter& writer) {
+    findAndWritePlain(finder, input, searchFrom, left, writer);
+}
+
+void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                  PartWriter& writer) {
+    if (has256BitCompares)
+        findAndWriteIn256Bits(finder, input, searchFrom, left, writer);
+    else
+        findAndWritePlain(finder, input, searchFrom, left, writer);
+}
+#else
+void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                  PartWriter& writer) {
+    findAndWritePlain(finder, input, searchFrom, left, writer);
+}
+#endif
 
 } // namespace
 
@@ -487,14 +523,7 @@ int32_t ReplaceRun::writeOccurrences(qsizetype searchFrom, int32_t count) {
                       output_.constData() + output_.size());
     int32_t left = count;
     if (count > 0)
-        Finder(search_, searchCanOverlap_)
-            .scan(input_, searchFrom, [&](qsizetype block, uint32_t bits) {
-                if (left < blockUnits)
-                    bits = lowestBits(bits, left);
-                left -= bitCount(bits);
-                writer.write(block, bits);
-                return left > 0;
-            });
+        findAndWrite(Finder(search_, searchCanOverlap_), input_, searchFrom, left, writer);
     out_ = writer.out();
     from_ = writer.from();
     return count - left;
