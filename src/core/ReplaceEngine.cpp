@@ -76,7 +76,8 @@ static_assert(2 * laneUnits == blockUnits);
 YURANE_LANES_INLINE UnitLanes equalLanes(const char16_t* at, char16_t unit) {
     UnitLanes lanes;
     std::memcpy(&lanes, at, sizeof lanes);
-    return UnitLanes(lanes == UnitLanes{} + unit);
+    // Widened before the splat: clang 14 crashes on a char16_t operand of vector arithmetic.
+    return UnitLanes(lanes == UnitLanes{} + uint16_t(unit));
 }
 
 YURANE_LANES_INLINE UnitLanes probeLanes(const char16_t* at, const Probe& probe) {
@@ -136,8 +137,8 @@ YURANE_LANES_INLINE bool quietBlocksIn128Bits(const char16_t* at, const Probe& p
         BlockLanes last;
         std::memcpy(&first, at + block, sizeof first);
         std::memcpy(&last, at + block + probe.lastOffset, sizeof last);
-        any |= BlockLanes(first == BlockLanes{} + probe.first) &
-               BlockLanes(last == BlockLanes{} + probe.last);
+        any |= BlockLanes(first == BlockLanes{} + uint16_t(probe.first)) &
+               BlockLanes(last == BlockLanes{} + uint16_t(probe.last));
     }
     uint64_t quarters[4];
     std::memcpy(quarters, &any, sizeof quarters);
