@@ -299,15 +299,40 @@ bool canOverlap(QStringView needle) {
     return false;
 }
 
+#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
+// A pass built a second time for the processors that have 256-bit registers and the bit
+// instructions that came with them, everything it calls inlined: loads fold into the compares and
+// each step's copies take one instruction instead of four.
+template <typename Pass>
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] void inRegistersOf256Bits(Pass& pass) {
+    pass();
+}
+
+template <typename Pass> void inWidestRegisters(Pass&& pass) {
+    if (has256BitCompares)
+        inRegistersOf256Bits(pass);
+    else
+        pass();
+}
+#else
+template <typename Pass> void inWidestRegisters(Pass&& pass) {
+    pass();
+}
+#endif
+
 // Occurrences the run will reach, up to maxCount, so that the result can be allocated once.
 int32_t countOccurrences(const Finder& finder, QStringView text, int32_t maxCount) {
     qsizetype found = 0;
     if (maxCount > 0 && finder.hitsAreOccurrences())
-        found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+        inWidestRegisters([&] {
+            found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+        });
     else if (maxCount > 0)
-        finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
-            found += bitCount(bits);
-            return found < maxCount;
+        inWidestRegisters([&] {
+            finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
+                found += bitCount(bits);
+                return found < maxCount;
+            });
         });
     return int32_t(std::min<qsizetype>(found, maxCount));
 }
@@ -418,38 +443,17 @@ private:
 };
 
 // Finds from `searchFrom` and writes as many occurrences as `left`, counting it down.
-void findAndWritePlain(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
-                       PartWriter& writer) {
-    finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
-        const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
-        left -= bitCount(kept);
-        writer.write(block, kept, kept == bits);
-        return left > 0;
+void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                  PartWriter& writer) {
+    inWidestRegisters([&] {
+        finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
+            const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
+            left -= bitCount(kept);
+            writer.write(block, kept, kept == bits);
+            return left > 0;
+        });
     });
 }
-
-#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
-// The same pass built for the processors that have 256-bit registers and the bit instructions
-// that came with them: each step's copies take one instruction instead of four.
-[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] void
-findAndWriteIn256Bits(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
-                      PartWriter& writer) {
-    findAndWritePlain(finder, input, searchFrom, left, writer);
-}
-
-void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
-                  PartWriter& writer) {
-    if (has256BitCompares)
-        findAndWriteIn256Bits(finder, input, searchFrom, left, writer);
-    else
-        findAndWritePlain(finder, input, searchFrom, left, writer);
-}
-#else
-void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
-                  PartWriter& writer) {
-    findAndWritePlain(finder, input, searchFrom, left, writer);
-}
-#endif
 
 } // namespace
 
