@@ -301,8 +301,7 @@ bool canOverlap(QStringView needle) {
 
 #if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
 // A pass built a second time for the processors that have 256-bit registers and the bit
-// instructions that came with them, everything it calls inlined: loads fold into the compares and
-// each step's copies take one instruction instead of four.
+// instructions that came with them, everything it calls inlined: loads fold into the compares.
 template <typename Pass>
 [[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] void inRegistersOf256Bits(Pass& pass) {
     pass();
@@ -445,13 +444,13 @@ private:
 // Finds from `searchFrom` and writes as many occurrences as `left`, counting it down.
 void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
                   PartWriter& writer) {
-    inWidestRegisters([&] {
-        finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
-            const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
-            left -= bitCount(kept);
-            writer.write(block, kept, kept == bits);
-            return left > 0;
-        });
+    // Not in the widest registers: their unaligned stores made this pass slower on the
+    // processors measured.
+    finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
+        const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
+        left -= bitCount(kept);
+        writer.write(block, kept, kept == bits);
+        return left > 0;
     });
 }
 
