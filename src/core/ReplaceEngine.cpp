@@ -3,11 +3,13 @@
 #include "core/NumberText.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,13 +47,17 @@ uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
     return bits;
 }
 
-// The set bits of a block's 16. (std::popcount is a library call on targets without the
-// instruction, x86-64's baseline among them.)
+// The set bits of a block's 16, from a table of each byte's. (std::popcount is a library call on
+// targets without the instruction, x86-64's baseline among them.)
+constexpr std::array<uint8_t, 256> byteBitCounts = [] {
+    std::array<uint8_t, 256> counts{};
+    for (unsigned byte = 0; byte < counts.size(); ++byte)
+        counts[byte] = uint8_t((byte & 1) + (byte > 1 ? counts[byte >> 1] : 0));
+    return counts;
+}();
+
 int32_t bitCount(uint32_t bits) {
-    bits -= (bits >> 1) & 0x5555u;
-    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
-    bits = (bits + (bits >> 4)) & 0x0F0Fu;
-    return int32_t((bits + (bits >> 8)) & 0x1Fu);
+    return byteBitCounts[bits & 0xFFu] + byteBitCounts[(bits >> 8) & 0xFFu];
 }
 
 // The compiler's vector extensions where it has them (the bit gathering needs bytes in
@@ -109,7 +115,7 @@ YURANE_LANES_INLINE uint32_t probeBits(const char16_t* block, const Probe& probe
 
 // Whether no position of the next blocks from `at` has the probe's first and last units: the
 // common case of a sparse search, tested without gathering bits.
-YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
+YURANE_LANES_INLINE bool quietBlocksIn128Bits(const char16_t* at, const Probe& probe) {
     UnitLanes any{};
     for (qsizetype half = 0; half < quietUnits; half += laneUnits)
         any |= equalLanes(at + half, probe.first) &
@@ -118,6 +124,37 @@ YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
     std::memcpy(halves, &any, sizeof halves);
     return (halves[0] | halves[1]) == 0;
 }
+
+#if defined(__x86_64__)
+// The same test a whole block at a time, on x86-64 processors that have 256-bit compares (most
+// made since 2013): a sparse search is mostly this test.
+[[gnu::target("avx2")]] bool quietBlocksIn256Bits(const char16_t* at, const Probe& probe) {
+    using BlockLanes = uint16_t __attribute__((vector_size(32)));
+    static_assert(sizeof(BlockLanes) == blockUnits * sizeof(char16_t));
+    BlockLanes any{};
+    for (qsizetype block = 0; block < quietUnits; block += blockUnits) {
+        BlockLanes first;
+        BlockLanes last;
+        std::memcpy(&first, at + block, sizeof first);
+        std::memcpy(&last, at + block + probe.lastOffset, sizeof last);
+        any |= BlockLanes(first == BlockLanes{} + uint16_t(probe.first)) &
+               BlockLanes(last == BlockLanes{} + uint16_t(probe.last));
+    }
+    uint64_t quarters[4];
+    std::memcpy(quarters, &any, sizeof quarters);
+    return (quarters[0] | quarters[1] | quarters[2] | quarters[3]) == 0;
+}
+
+const bool has256BitCompares = __builtin_cpu_supports("avx2");
+
+bool quietBlocks(const char16_t* at, const Probe& probe) {
+    return has256BitCompares ? quietBlocksIn256Bits(at, probe) : quietBlocksIn128Bits(at, probe);
+}
+#else
+YURANE_LANES_INLINE bool quietBlocks(const char16_t* at, const Probe& probe) {
+    return quietBlocksIn128Bits(at, probe);
+}
+#endif
 
 // The positions before `end` that have the probe's units, counted in the lanes: each lane counts
 // up to 65535 before it is added up.
@@ -262,15 +299,39 @@ bool canOverlap(QStringView needle) {
     return false;
 }
 
+#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
+// A pass built a second time for the processors that have 256-bit registers and the bit
+// instructions that came with them, everything it calls inlined: loads fold into the compares.
+template <typename Pass>
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::flatten]] void inRegistersOf256Bits(Pass& pass) {
+    pass();
+}
+
+template <typename Pass> void inWidestRegisters(Pass&& pass) {
+    if (has256BitCompares)
+        inRegistersOf256Bits(pass);
+    else
+        pass();
+}
+#else
+template <typename Pass> void inWidestRegisters(Pass&& pass) {
+    pass();
+}
+#endif
+
 // Occurrences the run will reach, up to maxCount, so that the result can be allocated once.
 int32_t countOccurrences(const Finder& finder, QStringView text, int32_t maxCount) {
     qsizetype found = 0;
     if (maxCount > 0 && finder.hitsAreOccurrences())
-        found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+        inWidestRegisters([&] {
+            found = countProbeHits(text.utf16(), text.size() - finder.size() + 1, finder.probe());
+        });
     else if (maxCount > 0)
-        finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
-            found += bitCount(bits);
-            return found < maxCount;
+        inWidestRegisters([&] {
+            finder.scan(text, 0, [&](qsizetype, uint32_t bits) {
+                found += bitCount(bits);
+                return found < maxCount;
+            });
         });
     return int32_t(std::min<qsizetype>(found, maxCount));
 }
@@ -291,11 +352,15 @@ public:
     PartWriter(const QString& input, qsizetype from, qsizetype searchSize, const QChar* insert,
                qsizetype insertSize, QChar* out, const QChar* outEnd)
         : in_(input.constData()), inEnd_(in_ + input.size()), searchSize_(searchSize),
-          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from) {}
+          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from),
+          lastStepBlock_(insertSize <= step ? input.size() - 2 * step - searchSize : -1),
+          stepRoom_((blockUnits + 1) * (step + insertSize)) {}
 
-    void write(qsizetype block, uint32_t bits) {
-        if (insertSize_ <= step && block + std::countr_zero(bits) - from_ <= step &&
-            outEnd_ - out_ >= roomForBlock() && inEnd_ - in_ - block >= 2 * step + searchSize_) {
+    // Writes a block's occurrences; `whole`: they are all the block holds, so the text after the
+    // last one can be written up to the block's end.
+    void write(qsizetype block, uint32_t bits, bool whole) {
+        if (whole && block <= lastStepBlock_ && outEnd_ - out_ >= stepRoom_ &&
+            block + std::countr_zero(bits) - from_ <= step) {
             stepThrough(block, bits);
             return;
         }
@@ -309,9 +374,6 @@ public:
 private:
     static constexpr qsizetype step = detail::ReplaceRun::stepUnits;
 
-    // The most that a block's occurrences write, with the last step's room.
-    qsizetype roomForBlock() const { return (blockUnits + 1) * (step + insertSize_); }
-
     void write(qsizetype at) {
         copy(in_ + from_, at - from_, inEnd_);
         copy(insert_, insertSize_, insert_ + std::max(insertSize_, step));
@@ -323,9 +385,8 @@ private:
     };
 
     // A block whose parts are all shorter than a step (in dense texts, most): each is a few
-    // instructions without a branch, also for the steps past the block's last occurrence, which
-    // write only past the end. Locals throughout: the compiler cannot tell the members from the
-    // units written.
+    // instructions without a branch, also for the steps past the block's last occurrence. Locals
+    // throughout: the compiler cannot tell the members from the units written.
     void stepThrough(qsizetype block, uint32_t bits) {
         Step insert;
         std::memcpy(&insert, insert_, sizeof insert);
@@ -336,14 +397,15 @@ private:
         qsizetype from = from_;
         const auto stepOnce = [&] {
             const qsizetype all = -qsizetype(bits != 0);
-            // The extra bit keeps the count defined without a test: past the last occurrence,
-            // `all` discards the step anyway.
-            const qsizetype at = block + std::countr_zero(bits | 1u << blockUnits);
+            // Past the last occurrence, a step writes the text up to the block's end (the extra
+            // bit) or, once there, nothing; the occurrence's length and its replacement's count
+            // only where there is one.
+            const qsizetype at = std::max(block + std::countr_zero(bits | 1u << blockUnits), from);
             std::memcpy(static_cast<void*>(out), in + from, step * sizeof(QChar));
-            out += (at - from) & all;
+            out += at - from;
             std::memcpy(static_cast<void*>(out), &insert, sizeof insert);
             out += insertSize & all;
-            from += (at + searchSize - from) & all;
+            from = at + (searchSize & all);
             bits &= bits - 1;
         };
         do { // four steps at a time: most blocks of dense texts hold no more
@@ -372,13 +434,24 @@ private:
     QChar* out_;
     const QChar* outEnd_;
     qsizetype from_;
+    // Blocks up to this one leave the input room for their steps (none if the replacement is
+    // longer than a step)...
+    const qsizetype lastStepBlock_;
+    // ...and this much room in the output is enough for a block's, the last step's included.
+    const qsizetype stepRoom_;
 };
 
-// A stopped run keeps what it has written, followed by the rest of the input as it was.
-void appendUntouched(QString& output, qsizetype written, QStringView untouched) {
-    output.resize(written);
-    output.reserve(written + untouched.size()); // exact, without the growth margin of append
-    output.append(untouched);
+// Finds from `searchFrom` and writes as many occurrences as `left`, counting it down.
+void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom, int32_t& left,
+                  PartWriter& writer) {
+    // Not in the widest registers: their unaligned stores made this pass slower on the
+    // processors measured.
+    finder.scan(input, searchFrom, [&](qsizetype block, uint32_t bits) {
+        const uint32_t kept = left < blockUnits ? lowestBits(bits, left) : bits;
+        left -= bitCount(kept);
+        writer.write(block, kept, kept == bits);
+        return left > 0;
+    });
 }
 
 } // namespace
@@ -400,60 +473,89 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
     if (search_.isEmpty())
         return;
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
-    const int32_t maxCount = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
+    reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
-    found_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, maxCount);
-    if (found_ == 0)
-        return;
-    // Built in one pass into one exact buffer: linear time, memory of input plus output.
-    output_ = QString(resultLength(input_.size(), found_, replacement_.size() - search_.size()),
-                      Qt::Uninitialized);
-    out_ = output_.data();
+    if (replacement_.size() > search_.size()) {
+        reachable_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, reachable_);
+        if (reachable_ > 0)
+            allocateOutput(
+                resultLength(input_.size(), reachable_, replacement_.size() - search_.size()));
+    }
     std::copy_n(replacement_.utf16(), std::min(replacement_.size(), stepUnits), paddedReplacement_);
 }
 
-int32_t ReplaceRun::nextBatch() const {
-    return std::min(found_ - written_, batchCapacity);
+void ReplaceRun::allocateOutput(qsizetype length) {
+    // Built in one pass into one buffer: linear time, memory of input plus output.
+    output_ = QString(length, Qt::Uninitialized);
+    out_ = output_.data();
 }
 
-void ReplaceRun::writeBatch(int32_t size) {
-    writeOccurrences(size);
-    written_ += size;
+int32_t ReplaceRun::nextBatch() {
+    written_ += std::exchange(batchSize_, 0);
+    const int32_t wanted = std::min(reachable_ - written_, batchCapacity);
+    if (wanted <= 0)
+        return 0;
+    batchSearchFrom_ = from_;
+    if (output_.isNull()) {
+        // Replacing cannot lengthen the text, so its size is room enough; a text without an
+        // occurrence gets no buffer.
+        batchSearchFrom_ = firstOccurrenceBlock();
+        if (batchSearchFrom_ < 0)
+            return 0;
+        allocateOutput(input_.size());
+    }
+    batchFrom_ = from_;
+    batchOut_ = out_;
+    batchSize_ = writeOccurrences(batchSearchFrom_, wanted);
+    return batchSize_;
 }
 
-void ReplaceRun::writeOccurrences(int32_t count) {
-    if (count == 0)
-        return;
+qsizetype ReplaceRun::firstOccurrenceBlock() const {
+    qsizetype first = -1;
+    Finder(search_, searchCanOverlap_).scan(input_, 0, [&](qsizetype block, uint32_t) {
+        first = block;
+        return false;
+    });
+    return first;
+}
+
+int32_t ReplaceRun::writeOccurrences(qsizetype searchFrom, int32_t count) {
     const QChar* insert = replacement_.size() <= stepUnits
                               ? reinterpret_cast<const QChar*>(paddedReplacement_)
                               : replacement_.constData();
     PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
                       output_.constData() + output_.size());
     int32_t left = count;
-    Finder(search_, searchCanOverlap_).scan(input_, from_, [&](qsizetype block, uint32_t bits) {
-        if (left < blockUnits)
-            bits = lowestBits(bits, left);
-        left -= bitCount(bits);
-        writer.write(block, bits);
-        return left > 0;
-    });
+    if (count > 0)
+        findAndWrite(Finder(search_, searchCanOverlap_), input_, searchFrom, left, writer);
     out_ = writer.out();
     from_ = writer.from();
+    return count - left;
+}
+
+void ReplaceRun::writeRest(QString& text) {
+    out_ = std::copy(input_.cbegin() + from_, input_.cend(), out_);
+    // Smaller in place: realloc gives the unused end back without moving the text.
+    output_.resize(out_ - output_.constData());
+    output_.squeeze();
+    text = output_;
 }
 
 int32_t ReplaceRun::stopAt(int32_t stopping, QString& text) {
-    writeOccurrences(stopping);
-    appendUntouched(output_, out_ - output_.constData(), QStringView(input_).sliced(from_));
-    text = output_;
+    // Back to the batch's start, and the occurrences before the stopping one written again.
+    from_ = batchFrom_;
+    out_ = batchOut_;
+    writeOccurrences(batchSearchFrom_, stopping);
+    writeRest(text);
     return written_ + stopping + 1;
 }
 
 int32_t ReplaceRun::finish(QString& text) {
-    if (found_ == 0)
+    written_ += std::exchange(batchSize_, 0);
+    if (written_ == 0)
         return 0;
-    std::copy(input_.cbegin() + from_, input_.cend(), out_);
-    text = output_;
-    return found_;
+    writeRest(text);
+    return written_;
 }
 
 } // namespace detail

@@ -14,10 +14,12 @@ int32_t replaceLimitFromCount(const QVariant& count);
 
 namespace detail {
 
-// A replace run without its hooks. A first pass counts the occurrences, so the result is
-// allocated once and the hooks can be called for a batch of occurrences before the batch is found
-// and written in one pass: the hooks, called once per occurrence, then stay inline in the caller's
-// loop instead of costing a call through a function object each.
+// A replace run without its hooks. Each batch of occurrences is found and written in one pass
+// before the hooks are called for it, and kept when they let the run go on: the hooks, called once
+// per occurrence, then stay inline in the caller's loop instead of costing a call through a
+// function object each. The result is allocated once: at the input's size when replacing cannot
+// lengthen the text (and shrunk in place at the end), else at its exact size from a first pass that
+// counts the occurrences.
 class ReplaceRun {
 public:
     static constexpr int32_t batchCapacity = 1024;
@@ -25,10 +27,9 @@ public:
     ReplaceRun(const QString& text, const QString& search, const QString& replacement,
                int32_t limit);
 
-    // The number of occurrences in the next batch, at most batchCapacity; 0 when none is left.
-    int32_t nextBatch() const;
-    // Writes the batch's occurrences replaced, with the text before each.
-    void writeBatch(int32_t size);
+    // Keeps the batch before, then finds and writes the next one, at most batchCapacity
+    // occurrences. Returns its size; 0 when none is left.
+    int32_t nextBatch();
     // Ends the run at the occurrence `stopping` of the batch, which is not replaced; the text keeps
     // the replacements before it and then the rest as it was. Returns the count, stopping one
     // included.
@@ -40,16 +41,26 @@ public:
     static constexpr qsizetype stepUnits = 16;
 
 private:
-    void writeOccurrences(int32_t count);
+    void allocateOutput(qsizetype length);
+    // Where the search may begin: the block of the first occurrence, or -1 if there is none.
+    qsizetype firstOccurrenceBlock() const;
+    // Finds from `searchFrom` and writes up to `count` occurrences; returns how many it wrote.
+    int32_t writeOccurrences(qsizetype searchFrom, int32_t count);
+    // Ends the result with the input from where writing stopped.
+    void writeRest(QString& text);
 
     // Own (shared) copies: the hooks may run code that reassigns the caller's strings.
     const QString input_;
     const QString search_;
     const QString replacement_;
     bool searchCanOverlap_ = false; // two occurrences could overlap: the search must skip one
-    int32_t found_ = 0;             // occurrences the run reaches, from the counting pass
-    int32_t written_ = 0;           // occurrences written, in batches before the current one
+    int32_t reachable_ = 0;         // at most this many occurrences: the count, or the limit
+    int32_t written_ = 0;           // occurrences written and kept
+    int32_t batchSize_ = 0;         // occurrences written ahead of their hooks
     qsizetype from_ = 0;            // where the input not yet written begins
+    qsizetype batchFrom_ = 0;       // from_ and out_ where the batch began
+    QChar* batchOut_ = nullptr;
+    qsizetype batchSearchFrom_ = 0; // where its search began
     QString output_;
     QChar* out_ = nullptr;
     // The replacement followed by room, so that a short one is copied in one fixed-size step.
@@ -72,7 +83,7 @@ template <typename EventStep, typename GoOn>
 int32_t replaceText(QString& text, const QString& search, const QString& replacement, int32_t limit,
                     EventStep&& eventStep, GoOn&& goOn) {
     detail::ReplaceRun run(text, search, replacement, limit);
-    for (int32_t size = run.nextBatch(); size > 0; run.writeBatch(size), size = run.nextBatch())
+    for (int32_t size = run.nextBatch(); size > 0; size = run.nextBatch())
         for (int32_t occurrence = 0; occurrence < size; ++occurrence) {
             eventStep();
             if (!goOn())

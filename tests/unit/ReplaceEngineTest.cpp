@@ -111,15 +111,17 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
     }
 }
 
-// Hundreds of occurrences, as the engine finds and writes them in batches, with parts shorter and
-// longer than it copies in one step.
+// Over a thousand occurrences, as the engine finds and writes them in batches of 1024 ahead of
+// their hooks, after a stretch without any, with parts shorter and longer than it copies in one
+// step: replacements that shorten the text and ones that lengthen it, stops on either side of a
+// batch's end.
 TEST(ReplaceTextTest, MatchesTheRuleAcrossBatchesAndLongParts) {
-    QString text;
-    for (int i = 0; i < 600; ++i)
-        text += QString(i * 7 % 41, u'x') + u"ab"_s;
-    const int stops[] = {0, 1, 255, 256, 257, 513, 600};
+    QString text(37, u'x');
+    for (int i = 0; i < 1100; ++i)
+        text += QString(i * 7 % 23, u'x') + u"ab"_s;
+    const int stops[] = {0, 1, 2, 1024, 1025, 1100};
     for (const qsizetype replacementLength : {0, 1, 15, 16, 17, 40})
-        for (const int32_t limit : {-1, 300})
+        for (const int32_t limit : {-1, 1050})
             for (const int stopAt : stops) {
                 SCOPED_TRACE(::testing::Message() << "replacement " << replacementLength
                                                   << " limit " << limit << " stop " << stopAt);
