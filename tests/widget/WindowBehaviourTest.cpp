@@ -174,13 +174,17 @@ TEST_F(WindowBehaviourTest, QtsOwnTextsAreJapanese) {
     QLineEdit* edit = FrmMain->CboSource->lineEdit();
     edit->setText(u"abc"_s);
     edit->selectAll();
-    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
-    QStringList captions;
-    for (const QAction* item : menu->actions()) {
-        captions << item->text().section(u'\t', 0, 0); // without the shortcut
+    // The combo boxes' menu, and the viewer text box's own.
+    for (QMenu* created :
+         {edit->createStandardContextMenu(), FrmClBord->TxtClBord->createContextMenu()}) {
+        std::unique_ptr<QMenu> menu(created);
+        QStringList captions;
+        for (const QAction* item : menu->actions()) {
+            captions << item->text().section(u'\t', 0, 0); // without the shortcut
+        }
+        EXPECT_TRUE(captions.contains(u"コピー(&C)"_s)) << captions.join(u' ').toStdString();
+        EXPECT_TRUE(captions.contains(u"すべてを選択"_s)) << captions.join(u' ').toStdString();
     }
-    EXPECT_TRUE(captions.contains(u"コピー(&C)"_s)) << captions.join(u' ').toStdString();
-    EXPECT_TRUE(captions.contains(u"すべてを選択"_s)) << captions.join(u' ').toStdString();
 }
 
 } // namespace
