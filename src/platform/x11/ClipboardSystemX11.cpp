@@ -1,5 +1,6 @@
 #include "core/TextReceiver.h"
 #include "platform/ClipboardQt.h"
+#include "platform/x11/Xcb.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -27,12 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 // An owner silent this long is given up; one that is still sending (INCR) keeps its time.
 constexpr auto kPatience = std::chrono::seconds(1);
-
-template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T> XcbReply<T> owned(T* reply) {
-    return {reply, &std::free};
-}
 
 enum class Outcome { Delivered, Refused, Unanswered };
 

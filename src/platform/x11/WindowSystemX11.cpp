@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/x11/Xcb.h"
+
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
@@ -19,23 +21,6 @@
 namespace yurane::platform {
 namespace {
 
-// The X connection of the xcb platform; none on others (the offscreen platform of the tests).
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
-    const auto cookie =
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 xcb_window_t rootWindow(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
@@ -53,7 +38,7 @@ void watchForDisplayLoss(QtMsgType type, const QMessageLogContext& context,
     }
 }
 
-using PropertyReply = std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)>;
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
 PropertyReply getProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                           xcb_atom_t type, uint32_t length) {
@@ -179,8 +164,7 @@ QPoint FramePosition(const QWidget* window) {
     }
     const auto cookie = xcb_translate_coordinates(
         connection, static_cast<xcb_window_t>(window->winId()), rootWindow(connection), 0, 0);
-    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
-        xcb_translate_coordinates_reply(connection, cookie, nullptr), &std::free);
+    const auto reply = owned(xcb_translate_coordinates_reply(connection, cookie, nullptr));
     if (!reply) {
         return window->pos();
     }

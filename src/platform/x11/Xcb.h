@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace yurane::platform {
+
+// A reply or event of xcb's, which the caller frees.
+template <typename T> using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> XcbReply<T> owned(T* reply) {
+    return {reply, &std::free};
+}
+
+// The X connection of Qt's xcb platform; none on others (the offscreen platform of the tests).
+inline xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return nullptr;
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The atom of that name; XCB_ATOM_NONE when the server does not answer, or when onlyIfExists
+// and no client has made it yet.
+inline xcb_atom_t internAtom(xcb_connection_t* connection, const char* name,
+                             bool onlyIfExists = false) {
+    const auto cookie = xcb_intern_atom(connection, onlyIfExists ? 1 : 0,
+                                        static_cast<uint16_t>(std::strlen(name)), name);
+    const auto reply = owned(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+} // namespace yurane::platform
