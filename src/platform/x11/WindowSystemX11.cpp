@@ -43,7 +43,7 @@ using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 PropertyReply getProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                           xcb_atom_t type, uint32_t length) {
     const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, length);
-    return {xcb_get_property_reply(connection, cookie, nullptr), &std::free};
+    return owned(xcb_get_property_reply(connection, cookie, nullptr));
 }
 
 bool supportedByWindowManager(xcb_connection_t* connection, xcb_atom_t feature) {
