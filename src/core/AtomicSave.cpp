@@ -35,18 +35,6 @@ void removeLeftovers(FileSystem& files, const QFileInfo& target) {
     }
 }
 
-// A write call may take only part of the bytes; the rest is written by the next.
-bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content) {
-    while (!content.isEmpty()) {
-        const qint64 written = files.write(file, content);
-        if (written <= 0) {
-            return false;
-        }
-        content = content.sliced(std::min<qint64>(written, content.size()));
-    }
-    return true;
-}
-
 } // namespace
 
 void removeSaveLeftovers(FileSystem& files, const QString& path) {

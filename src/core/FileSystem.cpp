@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,17 @@ public:
 FileSystem& systemFileSystem() {
     static PosixFileSystem files;
     return files;
+}
+
+bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content) {
+    while (!content.isEmpty()) {
+        const qint64 written = files.write(file, content);
+        if (written <= 0) {
+            return false;
+        }
+        content = content.sliced(std::min<qint64>(written, content.size()));
+    }
+    return true;
 }
 
 } // namespace yurane

@@ -37,4 +37,8 @@ public:
 // The operating system's files.
 FileSystem& systemFileSystem();
 
+// Writes all the bytes: a write call may take only part of them, and the rest goes with the
+// next. False when a call fails or takes nothing.
+bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content);
+
 } // namespace yurane

@@ -1,5 +1,6 @@
 #include "platform/ClipboardKeeper.h"
 
+#include "core/FileSystem.h"
 #include "platform/x11/Xcb.h"
 
 #include <QClipboard>
@@ -41,17 +42,6 @@ bool clipboardManagerRuns() {
     const auto owner = owned(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, manager), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
-}
-
-bool writeAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            return false;
-        }
-        done += n;
-    }
-    return true;
 }
 
 // The holder, started in a session of its own so that the end of ours does not end it, with
@@ -96,7 +86,7 @@ void handOver(const QByteArray& utf8) {
     ::close(fromHolder[1]);
     if (pid > 0) {
         ::signal(SIGPIPE, SIG_IGN); // a holder that died is no reason to die with it
-        if (writeAll(toHolder[1], utf8)) {
+        if (writeAll(systemFileSystem(), toHolder[1], utf8)) {
             ::close(toHolder[1]);
             toHolder[1] = -1;
             pollfd ready{fromHolder[0], POLLIN, 0};
