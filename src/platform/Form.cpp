@@ -114,7 +114,7 @@ QSize Form::outerSize() const {
 }
 
 void Form::Show(ShowStyle style) {
-    setWindowState(windowState() & ~Qt::WindowMinimized); // a minimised form comes back
+    restoreFromMinimised(); // a minimised form comes back
     // At the size its Form_Load has left it, and before Qt creates the native window: a position
     // given to a window not yet created is its frame's.
     if (style_.centredWhenShown && !isVisible()) {
@@ -158,8 +158,7 @@ void Form::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && !hasMinimiseBox()) {
         QMetaObject::invokeMethod(
-            this, [this] { setWindowState(windowState() & ~Qt::WindowMinimized); },
-            Qt::QueuedConnection);
+            this, [this] { restoreFromMinimised(); }, Qt::QueuedConnection);
     }
 }
 

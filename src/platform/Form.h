@@ -81,6 +81,7 @@ protected:
 private:
     friend class FormSlot;
     void schedulePaint();
+    void restoreFromMinimised() { setWindowState(windowState() & ~Qt::WindowMinimized); }
     void layoutClientArea();
     // The widget with the window manager's frame, in pixels.
     QSize outerSize() const;
