@@ -1,7 +1,9 @@
 #include "BenchText.h"
 
 #include "core/EventThrottle.h"
+#include "core/PageAdvice.h"
 #include "core/ReplaceEngine.h"
+#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -124,13 +126,18 @@ void benchQStringReplace(benchmark::State& state, const Case& c) {
         state.SkipWithError("result differs from ReplaceString");
 }
 
-// The least a run can cost: the result copied into a new string, on pages as fresh as the run's.
-void benchFloor(benchmark::State& state, const Case& c) {
+// The least a run can cost: the result copied into a new string, on pages as fresh as the run's:
+// the allocator's own (Floor), or advised as the run's result is (FloorOnLargePages), which
+// leaves the engine's own work as the difference.
+template <bool onLargePages> void benchFloor(benchmark::State& state, const Case& c) {
     QString expected = c.text;
     replaceString(expected, c);
+    const qsizetype bytes = expected.size() * qsizetype(sizeof(QChar));
     for (auto _ : state) {
         QString copy(expected.size(), Qt::Uninitialized);
-        std::memcpy(copy.data(), expected.constData(), expected.size() * sizeof(QChar));
+        if (onLargePages)
+            yurane::AdviseLargeBuffer(copy.data(), bytes);
+        std::memcpy(copy.data(), expected.constData(), bytes);
         benchmark::DoNotOptimize(copy.constData());
     }
 }
@@ -152,11 +159,12 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::ostream& out = GetOutputStream();
-        out << "\nReplaceString / QStringReplace and / Floor (target)\n";
+        out << "\nReplaceString / QStringReplace, / Floor (target), / FloorOnLargePages\n";
         for (const auto& [name, targets] : targets_) {
             out << std::left << std::setw(18) << name;
             printRatio(out, "ReplaceString/" + name, "QStringReplace/" + name, targets.first);
             printRatio(out, "ReplaceString/" + name, "Floor/" + name, targets.second);
+            printRatio(out, "ReplaceString/" + name, "FloorOnLargePages/" + name, std::nullopt);
             out << '\n';
         }
     }
@@ -199,6 +207,8 @@ int main(int argc, char** argv) {
     // fixed threshold gives the 10 MiB cases the same fresh pages instead of a reused heap.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
 #endif
+    // The engine's result on large pages, as in the program.
+    yurane::platform::UseLargePagesForLargeTexts();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const std::vector<Case> cases = makeCases();
@@ -209,7 +219,9 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("QStringReplace/" + c.name).c_str(), benchQStringReplace,
                                          c)
                 ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Floor/" + c.name).c_str(), benchFloor, c)
+        benchmark::RegisterBenchmark(("Floor/" + c.name).c_str(), benchFloor<false>, c)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("FloorOnLargePages/" + c.name).c_str(), benchFloor<true>, c)
             ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;

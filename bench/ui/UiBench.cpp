@@ -8,6 +8,7 @@
 #include "app/clipboard/FrmClBord.h"
 #include "app/replace/FrmReplace.h"
 #include "platform/Form.h"
+#include "platform/Process.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     // instance of the program is neither seen nor disturbed.
     static QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    yurane::platform::UseLargePagesForLargeTexts(); // as the program's start does
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #include "core/ReplaceEngine.h"
 
 #include "core/NumberText.h"
+#include "core/PageAdvice.h"
 
 #include <algorithm>
 #include <array>
@@ -488,6 +489,7 @@ void ReplaceRun::allocateOutput(qsizetype length) {
     // Built in one pass into one buffer: linear time, memory of input plus output.
     output_ = QString(length, Qt::Uninitialized);
     out_ = output_.data();
+    AdviseLargeBuffer(out_, length * qsizetype(sizeof(QChar)));
 }
 
 int32_t ReplaceRun::nextBatch() {

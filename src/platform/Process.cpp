@@ -1,17 +1,20 @@
 #include "platform/Process.h"
 
 #include "core/AppInfo.h"
+#include "core/PageAdvice.h"
 #include "platform/App.h"
 #include "platform/WindowSystem.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +116,24 @@ private:
     std::function<void()> end_;
 };
 
+// The size of the kernel's transparent large pages, or 0 where it offers none.
+uintptr_t largePageBytes() {
+    QFile size(QStringLiteral("/sys/kernel/mm/transparent_hugepage/hpage_pmd_size"));
+    return size.open(QIODevice::ReadOnly) ? size.readAll().trimmed().toULongLong() : 0;
+}
+
+uintptr_t largePage = 0;
+
+// Only the whole large pages inside the buffer: its ends may share pages with other data.
+void adviseLargePages(void* start, qsizetype bytes) {
+    const auto first = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t begin = (first + largePage - 1) & ~(largePage - 1);
+    const uintptr_t end = (first + uintptr_t(bytes)) & ~(largePage - 1);
+    if (end >= begin + 2 * largePage) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
 } // namespace
 
 std::optional<int> PrepareStart(int argc, char* argv[]) {
@@ -120,6 +141,7 @@ std::optional<int> PrepareStart(int argc, char* argv[]) {
         return answered;
     }
     provideRuntimeDir();
+    UseLargePagesForLargeTexts();
     if (const QString problem = PrepareWindowSystem(); !problem.isEmpty()) {
         print(stderr, AppTitle() + QStringLiteral(": ") + problem + u'\n');
         return 1;
@@ -155,6 +177,13 @@ void EndOnSystemRequest(std::function<void()> end) {
     }
     qApp->installEventFilter(new QuitFilter(endOnce));
     EndWhenDisplayCloses(endOnce);
+}
+
+void UseLargePagesForLargeTexts() {
+    largePage = largePageBytes();
+    if (largePage != 0 && (largePage & (largePage - 1)) == 0) {
+        SetPageAdvice(adviseLargePages);
+    }
 }
 
 void ReturnFreedMemory() noexcept {

@@ -1,5 +1,6 @@
 #include "core/ReplaceEngine.h"
 #include "core/EventThrottle.h"
+#include "core/PageAdvice.h"
 #include "support/ReplaceByRule.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <random>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +18,7 @@ using namespace std::chrono_literals;
 using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
+using yurane::SetPageAdvice;
 using yurane::test::Outcome;
 using yurane::test::replaceByRule;
 using yurane::test::run;
@@ -146,6 +149,29 @@ TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
         EXPECT_EQ(run(engineUnderTest, u"a1a2a3a"_s, u"a"_s, u"<A>"_s, -1, k),
                   (Outcome{expected[k - 1], k, passes(k)}));
     }
+}
+
+// The result's buffer is advised before it is written, whether its size comes from a count
+// (longer replacement) or from the input (shorter one), and the text comes out whole.
+TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
+    static std::vector<std::pair<const char*, qsizetype>> advised;
+    SetPageAdvice([](void* start, qsizetype bytes) {
+        advised.emplace_back(static_cast<const char*>(start), bytes);
+    });
+    for (const QString& replacement : {u"xyz"_s, u"x"_s}) {
+        SCOPED_TRACE(replacement.toStdString());
+        advised.clear();
+        QString text = u"ab-"_s.repeated(1000);
+        EXPECT_EQ(replaceText(
+                      text, u"ab"_s, replacement, -1, [] {}, [] { return true; }),
+                  1000);
+        EXPECT_EQ(text, (replacement + u"-"_s).repeated(1000));
+        ASSERT_EQ(advised.size(), 1u);
+        const auto* result = reinterpret_cast<const char*>(text.constData());
+        EXPECT_EQ(advised[0].first, result);
+        EXPECT_GE(advised[0].second, text.size() * qsizetype(sizeof(QChar)));
+    }
+    SetPageAdvice(nullptr);
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {

@@ -1,0 +1,21 @@
+#include "core/PageAdvice.h"
+
+#include <atomic>
+
+namespace yurane {
+namespace {
+
+std::atomic<PageAdvice> pageAdvice = nullptr;
+
+} // namespace
+
+void SetPageAdvice(PageAdvice advice) {
+    pageAdvice.store(advice, std::memory_order_relaxed);
+}
+
+void AdviseLargeBuffer(void* start, qsizetype bytes) {
+    if (const PageAdvice advice = pageAdvice.load(std::memory_order_relaxed))
+        advice(start, bytes);
+}
+
+} // namespace yurane
