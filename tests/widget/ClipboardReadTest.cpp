@@ -24,6 +24,8 @@ public:
         ++transfers;
         return text;
     }
+    bool SetText(const QString&) override { return true; }
+    bool Clear() override { return true; }
 
     // Another program copies: what it says it holds, and what it delivers when asked.
     void Copy(Offer offered, std::optional<QString> delivered) {
