@@ -7,10 +7,10 @@
 #include "app/ModMain.h"
 #include "app/clipboard/FrmClBord.h"
 #include "app/replace/FrmReplace.h"
+#include "platform/Clipboard.h"
 #include "platform/Form.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -72,8 +72,7 @@ void ReplaceCommand(benchmark::State& state, Program& program) {
             return;
         }
         state.SetIterationTime(seconds(box->shownAt - start));
-        if (gClipText != replaced() ||
-            QGuiApplication::clipboard()->text(QClipboard::Clipboard) != replaced()) {
+        if (gClipText != replaced() || Clipboard().GetText() != replaced()) {
             state.SkipWithError("the clipboard does not hold the result");
             return;
         }
