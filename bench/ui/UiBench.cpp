@@ -7,11 +7,11 @@
 #include "app/ModMain.h"
 #include "app/clipboard/FrmClBord.h"
 #include "app/replace/FrmReplace.h"
+#include "platform/Clipboard.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -73,8 +73,7 @@ void ReplaceCommand(benchmark::State& state, Program& program) {
             return;
         }
         state.SetIterationTime(seconds(box->shownAt - start));
-        if (gClipText != replaced() ||
-            QGuiApplication::clipboard()->text(QClipboard::Clipboard) != replaced()) {
+        if (gClipText != replaced() || Clipboard().GetText() != replaced()) {
             state.SkipWithError("the clipboard does not hold the result");
             return;
         }

@@ -1,17 +1,12 @@
 #include "platform/Clipboard.h"
 
+#include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
-#include "platform/TextMimeData.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 
 namespace yurane::platform {
 namespace {
-
-QClipboard* qtClipboard() {
-    return QGuiApplication::clipboard();
-}
 
 QString readFailure() {
     return QStringLiteral("クリップボードからテキストを取得できませんでした。");
@@ -95,22 +90,35 @@ bool ClipboardBinding::TextUnreadable() const {
 }
 
 // Each write starts a new content at once, before the window system reports the change.
+// A write the window system did not take fails as a write that could not begin.
 void ClipboardBinding::Clear() {
     throwIfWriteFails();
     ++writes_;
-    qtClipboard()->clear(QClipboard::Clipboard);
+    if (!system_->Clear()) {
+        throw Error(writeFailure());
+    }
 }
 
 void ClipboardBinding::SetText(const QString& text) {
     throwIfWriteFails();
     ++writes_;
-    qtClipboard()->setMimeData(new TextMimeData(text), QClipboard::Clipboard);
+    if (!system_->SetText(text)) {
+        throw Error(writeFailure());
+    }
+}
+
+void ClipboardBinding::KeepAfterExit() {
+    system_->KeepAfterExit();
 }
 
 void ClipboardBinding::throwIfWriteFails() const {
     if (writeFails_) {
         throw Error(writeFailure());
     }
+}
+
+void KeepClipboardAfterExit() {
+    Clipboard().KeepAfterExit();
 }
 
 } // namespace yurane::platform

@@ -24,6 +24,8 @@ public:
     QString GetText(int format = vbCFText) const;
     void Clear();
     void SetText(const QString& text);
+    // As the program ends, the program's own text stays available to other programs.
+    void KeepAfterExit();
     // Whether the last read of the clipboard's present content failed: a replace would then
     // write an older text over it.
     bool TextUnreadable() const;

@@ -6,8 +6,8 @@ namespace yurane::platform {
 
 // On X11 a copied text lives in the program that copied it. Called as the program ends: a text
 // the program put on the clipboard stays available to other programs, handed to the
-// clipboard manager when one runs (Qt does that as it closes), otherwise to a small holder
-// process of our own. Nothing is kept when another program owns the clipboard.
+// clipboard manager when one runs, otherwise to a small holder process of our own. Nothing is
+// kept when another program owns the clipboard.
 void KeepClipboardAfterExit();
 
 // The holder's side, at the very start of main: when the command line asks for it, offers the

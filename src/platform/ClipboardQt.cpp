@@ -1,5 +1,7 @@
 #include "platform/ClipboardQt.h"
 
+#include "platform/TextMimeData.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -40,6 +42,17 @@ Offer QtClipboardSystem::OffersText() {
 
 std::optional<QString> QtClipboardSystem::ReadText() {
     return QtClipboardText();
+}
+
+// Qt reports no failure of a write.
+bool QtClipboardSystem::SetText(const QString& text) {
+    qtClipboard()->setMimeData(new TextMimeData(text), QClipboard::Clipboard);
+    return true;
+}
+
+bool QtClipboardSystem::Clear() {
+    qtClipboard()->clear(QClipboard::Clipboard);
+    return true;
 }
 
 } // namespace yurane::platform

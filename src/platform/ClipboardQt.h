@@ -4,8 +4,7 @@
 
 namespace yurane::platform {
 
-// The clipboard through Qt alone, for window systems without their own reader (and for the
-// X11 one while the program itself owns the clipboard).
+// The clipboard through Qt alone, for window systems without one of their own.
 class QtClipboardSystem final : public ClipboardSystem {
     Q_OBJECT
 public:
@@ -14,6 +13,8 @@ public:
     uint64_t ChangeCount() const override { return changes_; }
     Offer OffersText() override;
     std::optional<QString> ReadText() override;
+    bool SetText(const QString& text) override;
+    bool Clear() override;
 
 private:
     uint64_t changes_ = 0;

@@ -12,8 +12,8 @@ namespace yurane::platform {
 // What the owner of the clipboard says it holds, learnt without a transfer of the data.
 enum class Offer { NoText, Text, Unanswered };
 
-// The window-system side of the clipboard: how its plain text is read and how its changes are
-// learnt. Each window-system folder gives one; writes go through Qt everywhere.
+// The window-system side of the clipboard: how its plain text is read and written and how its
+// changes are learnt. Each window-system folder gives one.
 class ClipboardSystem : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,12 @@ public:
     // The plain text; empty when none is present; nothing when the owner did not deliver it
     // whole and valid.
     virtual std::optional<QString> ReadText() = 0;
+    // The program's own writes; false when the window system did not take them.
+    virtual bool SetText(const QString& text) = 0;
+    virtual bool Clear() = 0;
+    // As the program ends: where the window system would lose the program's text with the
+    // program, it is handed to whoever keeps it.
+    virtual void KeepAfterExit() {}
 
 signals:
     // Changes that come faster than they are handled may come as one.

@@ -1,5 +1,7 @@
 #include "platform/TextView.h"
 
+#include "platform/Clipboard.h"
+#include "platform/Errors.h"
 #include "platform/TextViewAccessible.h"
 
 #include <QClipboard>
@@ -80,7 +82,8 @@ void TextView::selectAll() {
 
 void TextView::copy() const {
     if (anchor_ != cursor_) {
-        QGuiApplication::clipboard()->setText(selectedText());
+        // A failed copy goes unreported, as the toolkit's own text boxes have it.
+        ResumeNext([this] { Clipboard().SetText(selectedText()); });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/clipboard/FrmClBord.h"
 #include "platform/Clipboard.h"
+#include "platform/Errors.h"
 #include "platform/Form.h"
 #include "platform/TextMimeData.h"
 
@@ -24,6 +25,8 @@ public:
         ++transfers;
         return text;
     }
+    bool SetText(const QString&) override { return writable; }
+    bool Clear() override { return writable; }
 
     // Another program copies: what it says it holds, and what it delivers when asked.
     void Copy(Offer offered, std::optional<QString> delivered) {
@@ -38,6 +41,7 @@ public:
     Offer offer = Offer::NoText;
     std::optional<QString> text;
     uint64_t changes = 0;
+    bool writable = true;
     int questions = 0;
     int transfers = 0;
 };
@@ -133,6 +137,13 @@ TEST_F(ClipboardReadTest, TheNextChangeIsReadAgain) {
     EXPECT_EQ(owner_->transfers, 1);
     EXPECT_EQ(gClipText, QStringLiteral("next"));
     EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
+}
+
+// A write the window system did not take fails as the program's writes fail, not silently.
+TEST_F(ClipboardReadTest, AWriteTheSystemRefusesFails) {
+    owner_->writable = false;
+    EXPECT_THROW(Clipboard().Clear(), Error);
+    EXPECT_THROW(Clipboard().SetText(QStringLiteral("x")), Error);
 }
 
 // Other programs paste the program's text as UTF-8 encoded once per write, and Qt's own

@@ -3,8 +3,6 @@
 namespace yurane::platform {
 
 // Other window systems keep the clipboard without its owner, or hand it over themselves.
-void KeepClipboardAfterExit() {}
-
 std::optional<int> RunClipboardHolder(int&, char**) {
     return std::nullopt;
 }

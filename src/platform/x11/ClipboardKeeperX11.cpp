@@ -1,14 +1,10 @@
 #include "platform/ClipboardKeeper.h"
 
 #include "core/FileSystem.h"
-#include "platform/x11/Xcb.h"
+#include "platform/x11/ClipboardSystemX11.h"
 
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
-
-#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,20 +25,6 @@ namespace {
 constexpr const char* kHoldOption = "--hold-clipboard";
 // How long the ending program waits for the holder to own the clipboard.
 constexpr int kHandOverMs = 5000;
-
-bool clipboardManagerRuns() {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) {
-        return false;
-    }
-    const xcb_atom_t manager = internAtom(connection, "CLIPBOARD_MANAGER", true);
-    if (manager == XCB_ATOM_NONE) {
-        return false;
-    }
-    const auto owner = owned(xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, manager), nullptr));
-    return owner && owner->owner != XCB_WINDOW_NONE;
-}
 
 // The holder, started in a session of its own so that the end of ours does not end it, with
 // its standard input and output on two pipes. Its pid, or -1.
@@ -69,8 +51,10 @@ pid_t startHolder(int input, int output, int inputEnd, int outputEnd) {
     return pid;
 }
 
-// Hands the text over and waits until the holder says it owns the clipboard.
-void handOver(const QByteArray& utf8) {
+} // namespace
+
+// Waits until the holder says it owns the clipboard.
+void HandToHolder(const QByteArray& utf8) {
     std::array<int, 2> toHolder{};
     std::array<int, 2> fromHolder{};
     if (::pipe2(toHolder.data(), O_CLOEXEC) != 0) {
@@ -99,19 +83,6 @@ void handOver(const QByteArray& utf8) {
     ::close(fromHolder[0]);
 }
 
-} // namespace
-
-void KeepClipboardAfterExit() {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
-    if (QGuiApplication::platformName() != QStringLiteral("xcb") || !clipboard->ownsClipboard() ||
-        data == nullptr || !data->hasFormat(QStringLiteral("text/plain")) ||
-        clipboardManagerRuns()) {
-        return;
-    }
-    handOver(data->data(QStringLiteral("text/plain")));
-}
-
 std::optional<int> RunClipboardHolder(int& argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], kHoldOption) != 0) {
         return std::nullopt;
@@ -120,26 +91,22 @@ std::optional<int> RunClipboardHolder(int& argc, char** argv) {
     if (!input.open(STDIN_FILENO, QIODevice::ReadOnly)) {
         return 1;
     }
-    const QByteArray utf8 = input.readAll();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    // The bytes are served as they came, without a conversion on the way.
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("text/plain"), utf8);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setMimeData(data, QClipboard::Clipboard);
-    if (!clipboard->ownsClipboard()) {
+    QByteArray utf8 = input.readAll();
+    input.close();
+    QCoreApplication app(argc, argv);
+    const std::unique_ptr<X11ClipboardSystem> clipboard = ConnectX11Clipboard();
+    if (!clipboard || !clipboard->SetUtf8(std::move(utf8))) {
         return 1;
     }
-    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
+    QObject::connect(clipboard.get(), &ClipboardSystem::Changed, &app, [&clipboard] {
+        if (!clipboard->Owns()) {
             QCoreApplication::quit();
         }
     });
     const char owning = '\n';
     [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, &owning, 1);
     ::close(STDOUT_FILENO);
-    return QGuiApplication::exec();
+    return QCoreApplication::exec();
 }
 
 } // namespace yurane::platform

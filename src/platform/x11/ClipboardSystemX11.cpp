@@ -1,11 +1,9 @@
+#include "platform/x11/ClipboardSystemX11.h"
+
 #include "core/TextReceiver.h"
 #include "platform/ClipboardQt.h"
-#include "platform/x11/Xcb.h"
 
-#include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -28,101 +26,34 @@ using Clock = std::chrono::steady_clock;
 
 // An owner silent this long is given up; one that is still sending (INCR) keeps its time.
 constexpr auto kPatience = std::chrono::seconds(1);
+// How long the ending program serves a clipboard manager that takes its text over.
+constexpr auto kManagerPatience = std::chrono::seconds(5);
 
-enum class Outcome { Delivered, Refused, Unanswered };
+constexpr std::array<const char*, 9> kAtomNames = {"CLIPBOARD",
+                                                   "TARGETS",
+                                                   "INCR",
+                                                   "UTF8_STRING",
+                                                   "text/plain;charset=utf-8",
+                                                   "_YURANE_TRANSFER",
+                                                   "_YURANE_STAMP",
+                                                   "CLIPBOARD_MANAGER",
+                                                   "SAVE_TARGETS"};
 
-// The atoms the reader uses, in the order of `kAtomNames`.
-enum Atom : std::size_t {
-    Clipboard,
-    Targets,
-    Incr,
-    Utf8String,
-    TextPlainUtf8,
-    Transfer,
-    Stamp,
-    AtomCount
-};
-constexpr std::array<const char*, AtomCount> kAtomNames = {
-    "CLIPBOARD",        "TARGETS",      "INCR", "UTF8_STRING", "text/plain;charset=utf-8",
-    "_YURANE_TRANSFER", "_YURANE_STAMP"};
-
-// The CLIPBOARD selection read on a connection of the reader's own, so that it can wait for an
-// owner with a deadline of its own; Qt's reader waits 5 s and cannot tell a failure from an
-// empty text. Change notices come from XFixes and cost the owner nothing.
-class X11ClipboardSystem final : public ClipboardSystem {
-public:
-    X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen);
-    ~X11ClipboardSystem() override;
-
-    uint64_t ChangeCount() const override { return changes_; }
-    Offer OffersText() override;
-    std::optional<QString> ReadText() override;
-
-    bool Ready() const { return xfixesEvent_ != 0; }
-
-private:
-    // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
-    // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
-    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
-    using Wanted = std::function<bool(const xcb_generic_event_t&)>;
-
-    void internAtoms();
-    void watchChanges();
-    bool ownedByThisProgram() const;
-
-    // The plain-text target to ask for, or none.
-    xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
-    // The target list for the present content, asked once per change.
-    Outcome targets(std::vector<xcb_atom_t>& list);
-    Outcome convert(xcb_atom_t target, const Receive& receive);
-    Outcome receiveIncrementally(const Receive& receive);
-    XcbReply<xcb_get_property_reply_t> takeProperty();
-    std::optional<xcb_timestamp_t> serverTime();
-    XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted);
-
-    void readEvents();
-    void handle(const xcb_generic_event_t& event);
-    void announceChange();
-
-    xcb_connection_t* connection_;
-    xcb_window_t window_;
-    std::array<xcb_atom_t, AtomCount> atoms_{};
-    uint8_t xfixesEvent_ = 0;
-    QSocketNotifier* notifier_ = nullptr;
-    uint64_t changes_ = 0;
-    bool announcing_ = false;
-    QElapsedTimer lastAnnounced_;
-    // TARGETS of the content counted by targetsChange_.
-    uint64_t targetsChange_ = ~uint64_t{0};
-    Outcome targetsOutcome_ = Outcome::Unanswered;
-    std::vector<xcb_atom_t> targets_;
-};
+} // namespace
 
 X11ClipboardSystem::X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen)
-    : connection_(connection), window_(xcb_generate_id(connection)) {
+    : connection_(connection), window_(xcb_generate_id(connection)),
+      atoms_(internAtoms(connection, kAtomNames)), owner_(connection, window_) {
+    static_assert(kAtomNames.size() == AtomCount);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen.root_visual, XCB_CW_EVENT_MASK, &events);
-    internAtoms();
     watchChanges();
 }
 
 X11ClipboardSystem::~X11ClipboardSystem() {
     delete notifier_;
     xcb_disconnect(connection_);
-}
-
-void X11ClipboardSystem::internAtoms() {
-    std::array<xcb_intern_atom_cookie_t, AtomCount> cookies{};
-    for (std::size_t i = 0; i < AtomCount; ++i) {
-        cookies[i] = xcb_intern_atom(
-            connection_, 0, static_cast<uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
-    }
-    for (std::size_t i = 0; i < AtomCount; ++i) {
-        if (auto reply = owned(xcb_intern_atom_reply(connection_, cookies[i], nullptr))) {
-            atoms_[i] = reply->atom;
-        }
-    }
 }
 
 void X11ClipboardSystem::watchChanges() {
@@ -142,14 +73,9 @@ void X11ClipboardSystem::watchChanges() {
     connect(notifier_, &QSocketNotifier::activated, this, &X11ClipboardSystem::readEvents);
 }
 
-// Qt serves the program's own text; asking it through the X server would wait for ourselves.
-bool X11ClipboardSystem::ownedByThisProgram() const {
-    return QGuiApplication::clipboard()->ownsClipboard();
-}
-
 Offer X11ClipboardSystem::OffersText() {
-    if (ownedByThisProgram()) {
-        return QtClipboardOffersText() ? Offer::Text : Offer::NoText;
+    if (owner_.Owns()) {
+        return Offer::Text;
     }
     std::vector<xcb_atom_t> list;
     switch (targets(list)) {
@@ -176,8 +102,8 @@ xcb_atom_t X11ClipboardSystem::plainTarget(const std::vector<xcb_atom_t>& list) 
 }
 
 std::optional<QString> X11ClipboardSystem::ReadText() {
-    if (ownedByThisProgram()) {
-        return QtClipboardText();
+    if (owner_.Owns()) {
+        return owner_.Text();
     }
     std::vector<xcb_atom_t> list;
     if (targets(list) == Outcome::Unanswered) {
@@ -215,7 +141,61 @@ std::optional<QString> X11ClipboardSystem::ReadText() {
     return receiver ? receiver->Finish() : QString();
 }
 
-Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
+// Ownership needs a real server time: ICCCM owners refuse CurrentTime, and requestors tell
+// this content's answers from an earlier owner's by it.
+bool X11ClipboardSystem::SetText(const QString& text) {
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    return time && owner_.Take(text, *time);
+}
+
+bool X11ClipboardSystem::SetUtf8(QByteArray utf8) {
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    return time && owner_.TakeUtf8(std::move(utf8), *time);
+}
+
+bool X11ClipboardSystem::Clear() {
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    return time && owner_.Release(*time);
+}
+
+// With a clipboard manager running it takes the text over; otherwise a holder of our own does.
+void X11ClipboardSystem::KeepAfterExit() {
+    if (!owner_.Owns()) {
+        return;
+    }
+    if (managerRuns()) {
+        handOverToManager();
+    } else {
+        HandToHolder(owner_.Utf8());
+    }
+}
+
+bool X11ClipboardSystem::managerRuns() {
+    const auto owner = owned(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atoms_[Manager]), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
+// The manager asks us for the targets it keeps while we wait for its answer, which comes when
+// it has them; it takes the clipboard on the way, which does not end the wait.
+void X11ClipboardSystem::handOverToManager() {
+    const std::optional<xcb_timestamp_t> time = serverTime();
+    if (!time) {
+        return;
+    }
+    xcb_convert_selection(connection_, window_, atoms_[Manager], atoms_[SaveTargets],
+                          atoms_[Transfer], *time);
+    xcb_flush(connection_);
+    waitFor(
+        [this](const xcb_generic_event_t& event) {
+            return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<const xcb_selection_notify_event_t&>(event).selection ==
+                       atoms_[Manager];
+        },
+        kManagerPatience, false);
+}
+
+X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
     if (targetsChange_ != changes_) {
         targets_.clear();
         const uint64_t change = changes_;
@@ -233,7 +213,7 @@ Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
     return targetsOutcome_;
 }
 
-Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
+X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
     // A timestamp of our own tells this request's answer from a late answer to an earlier one.
     const std::optional<xcb_timestamp_t> time = serverTime();
     if (!time) {
@@ -242,15 +222,17 @@ Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
     xcb_delete_property(connection_, window_, atoms_[Transfer]);
     xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, atoms_[Transfer], *time);
     xcb_flush(connection_);
-    const auto notify = waitFor([&](const xcb_generic_event_t& event) {
-        if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
-            return false;
-        }
-        const auto& selection = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-        return selection.requestor == window_ && selection.selection == atoms_[Clipboard] &&
-               selection.target == target &&
-               (selection.time == *time || selection.time == XCB_CURRENT_TIME);
-    });
+    const auto notify = waitFor(
+        [&](const xcb_generic_event_t& event) {
+            if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
+                return false;
+            }
+            const auto& selection = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
+            return selection.requestor == window_ && selection.selection == atoms_[Clipboard] &&
+                   selection.target == target &&
+                   (selection.time == *time || selection.time == XCB_CURRENT_TIME);
+        },
+        kPatience);
     if (!notify) {
         return Outcome::Unanswered;
     }
@@ -279,16 +261,18 @@ Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
 
 // Each piece is offered by the owner as a new value of the property, which we delete to ask for
 // the next; an empty piece ends the text.
-Outcome X11ClipboardSystem::receiveIncrementally(const Receive& receive) {
+X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(const Receive& receive) {
     for (;;) {
-        const auto newValue = waitFor([this](const xcb_generic_event_t& event) {
-            if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
-                return false;
-            }
-            const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-            return property.window == window_ && property.atom == atoms_[Transfer] &&
-                   property.state == XCB_PROPERTY_NEW_VALUE;
-        });
+        const auto newValue = waitFor(
+            [this](const xcb_generic_event_t& event) {
+                if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+                    return false;
+                }
+                const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                return property.window == window_ && property.atom == atoms_[Transfer] &&
+                       property.state == XCB_PROPERTY_NEW_VALUE;
+            },
+            kPatience);
         if (!newValue) {
             return Outcome::Unanswered;
         }
@@ -313,27 +297,34 @@ XcbReply<xcb_get_property_reply_t> X11ClipboardSystem::takeProperty() {
     return owned(xcb_get_property_reply(connection_, cookie, nullptr));
 }
 
-// The server's time, from the notice of an empty append to a property of our window.
+// The server's time, from the notice of an empty append to a property of our window. The
+// server answers at once, so a change of the clipboard meanwhile (our own write's, among
+// others) does not end the wait.
 std::optional<xcb_timestamp_t> X11ClipboardSystem::serverTime() {
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_[Stamp], XCB_ATOM_STRING,
                         8, 0, nullptr);
     xcb_flush(connection_);
-    const auto notice = waitFor([this](const xcb_generic_event_t& event) {
-        return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-               reinterpret_cast<const xcb_property_notify_event_t&>(event).atom == atoms_[Stamp];
-    });
+    const auto notice = waitFor(
+        [this](const xcb_generic_event_t& event) {
+            return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                   reinterpret_cast<const xcb_property_notify_event_t&>(event).atom ==
+                       atoms_[Stamp];
+        },
+        kPatience, false);
     if (!notice) {
         return std::nullopt;
     }
     return reinterpret_cast<const xcb_property_notify_event_t*>(notice.get())->time;
 }
 
-// Blocks the program for at most kPatience after the last event this transfer wanted; the
-// events of this connection that arrive meanwhile are handled as usual. A change of the
-// clipboard meanwhile ends the wait: what was asked for is gone, and in a storm of changes an
-// owner busy changing would otherwise hold the program for its full patience at each one.
-XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) {
-    const auto deadline = Clock::now() + kPatience;
+// Blocks the program for at most that patience; the events of this connection that arrive
+// meanwhile are handled as usual (our own owner's requests among them). A change of the
+// clipboard meanwhile ends the wait unless told otherwise: what was asked for is gone, and in a
+// storm of changes an owner busy changing would otherwise hold the program for its full
+// patience at each one.
+XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted, Patience patience,
+                                                          bool endsAtChange) {
+    const auto deadline = Clock::now() + patience;
     const uint64_t change = changes_;
     for (;;) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
@@ -342,7 +333,7 @@ XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) 
                 return event;
             }
             handle(*event);
-            if (changes_ != change) {
+            if (endsAtChange && changes_ != change) {
                 return owned<xcb_generic_event_t>(nullptr);
             }
         }
@@ -356,13 +347,22 @@ XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted) 
     }
 }
 
+// A connection the server has closed keeps its socket readable: it is no longer watched, and
+// what we owned is gone with it.
 void X11ClipboardSystem::readEvents() {
     while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
         handle(*owned(raw));
     }
+    if (xcb_connection_has_error(connection_) != 0) {
+        notifier_->setEnabled(false);
+        announceChange();
+    }
 }
 
 void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
+    if (owner_.Handle(event)) {
+        announceChange(); // the holder ends at it even before XFixes tells
+    }
     if (xfixesEvent_ != 0 &&
         (event.response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         ++changes_;
@@ -389,10 +389,7 @@ void X11ClipboardSystem::announceChange() {
     });
 }
 
-std::unique_ptr<ClipboardSystem> connectToX11() {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-        return nullptr;
-    }
+std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection) != 0) {
@@ -410,12 +407,12 @@ std::unique_ptr<ClipboardSystem> connectToX11() {
     return system;
 }
 
-} // namespace
-
 // On another platform (the tests' offscreen one) Qt's clipboard is the only one there is.
 std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
-    if (auto system = connectToX11()) {
-        return system;
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        if (auto system = ConnectX11Clipboard()) {
+            return system;
+        }
     }
     return std::make_unique<QtClipboardSystem>();
 }

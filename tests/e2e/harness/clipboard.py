@@ -7,6 +7,7 @@ would, and logs each request it serves, so a test can tell whether the program h
 import itertools
 import json
 import os
+import select
 import subprocess
 import sys
 import time
@@ -114,6 +115,95 @@ class Clipboard:
     def stop(self):
         for offer in self.offers:
             stop(offer.proc)
+
+
+class Requestor:
+    """A program that pastes, step by step, on a connection of its own: a test can interleave
+    several, stall one, or let its window go in the middle of a transfer."""
+
+    def __init__(self, desktop):
+        self.x = display.Display(desktop.env["DISPLAY"])
+        self.window = self.x.screen().root.create_window(
+            0, 0, 1, 1, 0, X.CopyFromParent, event_mask=X.PropertyChangeMask)
+        self.clipboard = self.x.intern_atom("CLIPBOARD")
+        self.incr = self.x.intern_atom("INCR")
+        self.prop = self.x.intern_atom("_PASTED")
+        self.stamp = self.x.intern_atom("_STAMP")
+        self.data = None  # the bytes of a transfer that has ended
+        self.type = None
+
+    def atom(self, name):
+        return self.x.intern_atom(name)
+
+    def _event(self, wanted, what):
+        deadline = time.monotonic() + READ_TIMEOUT
+        while True:
+            while self.x.pending_events():
+                e = self.x.next_event()
+                if wanted(e):
+                    return e
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"not within {READ_TIMEOUT} s: {what}")
+            select.select([self.x.fileno()], [], [], left)
+
+    def server_time(self):
+        self.window.change_property(self.stamp, Xatom.STRING, 8, b"", X.PropModeAppend)
+        self.x.flush()
+        return self._event(lambda e: e.type == X.PropertyNotify and e.atom == self.stamp,
+                           "the server's time").time
+
+    def ask(self, target, prop=None):
+        """A conversion: the property as the owner set it (None when it refused), left in
+        place."""
+        prop = prop or self.prop
+        self.window.convert_selection(self.clipboard, self.atom(target), prop,
+                                      self.server_time())
+        self.x.flush()
+        notify = self._event(lambda e: e.type == X.SelectionNotify, f"the answer for {target}")
+        if notify.property == X.NONE:
+            return None
+        return self.window.get_full_property(notify.property, X.AnyPropertyType)
+
+    def start(self, target="UTF8_STRING"):
+        """Asks for the target; a transfer in pieces (INCR) begins, anything else ends at once.
+        Returns the size an INCR transfer announces."""
+        reply = self.ask(target)
+        assert reply is not None, f"{target} refused"
+        if reply.property_type != self.incr:
+            self.type, self.data = reply.property_type, bytes(reply.value)
+            return None
+        self.pieces = []
+        self.window.delete_property(self.prop)  # asks for the first piece
+        self.x.flush()
+        return reply.value[0]
+
+    def next_piece(self):
+        """Takes the next piece and asks for the one after; an empty piece ends the transfer."""
+        self._event(lambda e: (e.type == X.PropertyNotify and e.atom == self.prop
+                               and e.state == X.PropertyNewValue), "the next piece")
+        piece = self.window.get_full_property(self.prop, X.AnyPropertyType)
+        self.window.delete_property(self.prop)
+        self.x.flush()
+        if not piece.value:
+            self.type, self.data = piece.property_type, b"".join(self.pieces)
+        else:
+            self.pieces.append(bytes(piece.value))
+        return len(piece.value)
+
+    def done(self):
+        return self.data is not None
+
+    def read(self, target="UTF8_STRING"):
+        """The whole content of the target, however it comes."""
+        self.data = None
+        self.start(target)
+        while not self.done():
+            self.next_piece()
+        return self.data
+
+    def close(self):
+        self.x.close()
 
 
 class _Owner:

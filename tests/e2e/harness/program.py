@@ -4,6 +4,7 @@ user takes with them."""
 
 import os
 import shutil
+import subprocess
 
 from harness import wait
 from harness.processes import ended, stop
@@ -80,6 +81,17 @@ class Program:
             if argv[:2] == [self.exe.encode(), b"--hold-clipboard"]:
                 pids.append(int(pid))
         return pids
+
+    def hold_clipboard(self, data):
+        """Starts a clipboard holder for the bytes directly, as the program does when it ends;
+        returns once it owns the clipboard."""
+        proc = self.desktop.processes.spawn(
+            "holder", [self.exe, "--hold-clipboard"], self.environment(),
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        proc.stdin.write(data)
+        proc.stdin.close()
+        assert proc.stdout.readline() == b"\n", "the holder does not own the clipboard"
+        return proc
 
     def environment(self, env=None):
         """The program's environment; env adds variables, and a None value removes one."""

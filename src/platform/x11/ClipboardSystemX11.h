@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/ClipboardSystem.h"
+#include "platform/x11/SelectionOwnerX11.h"
+#include "platform/x11/Xcb.h"
+
+#include <QByteArrayView>
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace yurane::platform {
+
+// The CLIPBOARD selection on a connection of our own: read so that the reader can wait for an
+// owner with a deadline of its own (Qt's reader waits 5 s and cannot tell a failure from an
+// empty text), and owned by our own selection owner. Change notices come from XFixes and cost
+// the owner nothing; the reader never asks the server for our own text.
+class X11ClipboardSystem final : public ClipboardSystem {
+public:
+    X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen);
+    ~X11ClipboardSystem() override;
+
+    uint64_t ChangeCount() const override { return changes_; }
+    Offer OffersText() override;
+    std::optional<QString> ReadText() override;
+    bool SetText(const QString& text) override;
+    bool Clear() override;
+    void KeepAfterExit() override;
+
+    // The holder's write: the bytes are served as they came, without a conversion.
+    bool SetUtf8(QByteArray utf8);
+    bool Owns() const { return owner_.Owns() && xcb_connection_has_error(connection_) == 0; }
+    bool Ready() const { return xfixesEvent_ != 0; }
+
+private:
+    enum class Outcome { Delivered, Refused, Unanswered };
+    // The atoms the reader uses, in the order of its names.
+    enum Atom : std::size_t {
+        Clipboard,
+        Targets,
+        Incr,
+        Utf8String,
+        TextPlainUtf8,
+        Transfer,
+        Stamp,
+        Manager,
+        SaveTargets,
+        AtomCount
+    };
+    // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
+    // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
+    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
+    using Wanted = std::function<bool(const xcb_generic_event_t&)>;
+    using Patience = std::chrono::steady_clock::duration;
+
+    void watchChanges();
+
+    // The plain-text target to ask for, or none.
+    xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
+    // The target list for the present content, asked once per change.
+    Outcome targets(std::vector<xcb_atom_t>& list);
+    Outcome convert(xcb_atom_t target, const Receive& receive);
+    Outcome receiveIncrementally(const Receive& receive);
+    XcbReply<xcb_get_property_reply_t> takeProperty();
+    std::optional<xcb_timestamp_t> serverTime();
+    XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted, Patience patience,
+                                          bool endsAtChange = true);
+    bool managerRuns();
+    void handOverToManager();
+
+    void readEvents();
+    void handle(const xcb_generic_event_t& event);
+    void announceChange();
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    std::array<xcb_atom_t, AtomCount> atoms_{};
+    SelectionOwner owner_;
+    uint8_t xfixesEvent_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    uint64_t changes_ = 0;
+    bool announcing_ = false;
+    QElapsedTimer lastAnnounced_;
+    // TARGETS of the content counted by targetsChange_.
+    uint64_t targetsChange_ = ~uint64_t{0};
+    Outcome targetsOutcome_ = Outcome::Unanswered;
+    std::vector<xcb_atom_t> targets_;
+};
+
+// A connection of its own to the display of the environment; nothing when there is none.
+std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard();
+
+// Hands the text to a holder process of our own, which offers it until another program copies.
+void HandToHolder(const QByteArray& utf8);
+
+} // namespace yurane::platform

@@ -1,0 +1,325 @@
+#include "platform/x11/SelectionOwnerX11.h"
+
+#include "platform/x11/Xcb.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace yurane::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The size of an INCR piece: the fastest of 64 KiB to 4 MiB for xclip and for Qt's reader
+// at 100 MB (smaller pieces cost round trips, larger ones the reader's fresh pages).
+constexpr qsizetype kPiece = qsizetype{1} << 20;
+// A requestor that has not asked for the next piece for this long is given up.
+constexpr auto kStall = std::chrono::seconds(5);
+constexpr int kStallCheckMs = 1000;
+// A change of a property: the request's header before its data.
+constexpr qsizetype kChangePropertyHeader = 24;
+
+constexpr std::array<const char*, 12> kAtomNames = {
+    "CLIPBOARD",    "TARGETS", "MULTIPLE",    "TIMESTAMP",
+    "SAVE_TARGETS", "INCR",    "UTF8_STRING", "text/plain;charset=utf-8",
+    "text/plain",   "TEXT",    "ATOM_PAIR",   "NULL"};
+
+// The highest code unit, in blocks the compiler vectorises, stopping at the first block
+// above the limit: a text that is not Latin-1 usually shows it early.
+template <typename Unit> bool unitsAtMost(const Unit* units, qsizetype size, unsigned limit) {
+    constexpr qsizetype block = 4096;
+    for (qsizetype at = 0; at < size; at += block) {
+        unsigned highest = 0;
+        for (const Unit* unit = units + at; unit != units + std::min(size, at + block); ++unit) {
+            highest = std::max<unsigned>(highest, *unit);
+        }
+        if (highest > limit) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isLatin1(const QString& text) {
+    return unitsAtMost(reinterpret_cast<const char16_t*>(text.constData()), text.size(), 0xFF);
+}
+
+// In UTF-8, characters above U+00FF begin with a byte from 0xC4 on.
+bool isLatin1(const QByteArray& utf8) {
+    return unitsAtMost(reinterpret_cast<const unsigned char*>(utf8.constData()), utf8.size(), 0xC3);
+}
+
+} // namespace
+
+SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window)
+    : connection_(connection), window_(window),
+      maxRequestBytes_(qsizetype{xcb_get_maximum_request_length(connection)} * 4) {
+    static_assert(kAtomNames.size() == AtomCount);
+    atoms_ = internAtoms(connection, kAtomNames);
+    stallCheck_.setInterval(kStallCheckMs);
+    connect(&stallCheck_, &QTimer::timeout, this, &SelectionOwner::dropStalled);
+}
+
+bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
+    forgetContent();
+    text_ = std::move(text);
+    return takeAt(time);
+}
+
+bool SelectionOwner::TakeUtf8(QByteArray utf8, xcb_timestamp_t time) {
+    forgetContent();
+    utf8_ = std::move(utf8);
+    return takeAt(time);
+}
+
+bool SelectionOwner::takeAt(xcb_timestamp_t time) {
+    xcb_set_selection_owner(connection_, window_, atoms_[Clipboard], time);
+    const auto owner = owned(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atoms_[Clipboard]), nullptr));
+    owns_ = owner && owner->owner == window_;
+    time_ = time;
+    if (!owns_) {
+        forgetContent();
+    }
+    return owns_;
+}
+
+bool SelectionOwner::Release(xcb_timestamp_t time) {
+    forgetContent();
+    owns_ = false;
+    xcb_set_selection_owner(connection_, XCB_WINDOW_NONE, atoms_[Clipboard], time);
+    const auto owner = owned(xcb_get_selection_owner_reply(
+        connection_, xcb_get_selection_owner(connection_, atoms_[Clipboard]), nullptr));
+    return owner && owner->owner == XCB_WINDOW_NONE;
+}
+
+// Transfers under way keep their own share of the bytes.
+void SelectionOwner::forgetContent() {
+    text_ = QString();
+    utf8_.reset();
+    latin1_.reset();
+}
+
+// The one place the text is encoded: once per write, on the first request for it.
+const QByteArray& SelectionOwner::Utf8() {
+    if (!utf8_) {
+        utf8_ = text_.toUtf8();
+    }
+    return *utf8_;
+}
+
+bool SelectionOwner::latin1() {
+    if (!latin1_) {
+        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(*utf8_) : isLatin1(text_);
+    }
+    return *latin1_;
+}
+
+QByteArray SelectionOwner::latin1Bytes() const {
+    return (text_.isEmpty() && utf8_ ? QString::fromUtf8(*utf8_) : text_).toLatin1();
+}
+
+bool SelectionOwner::Handle(const xcb_generic_event_t& event) {
+    switch (event.response_type & 0x7f) {
+    case 0: // an error: a request to a requestor whose window has gone meanwhile
+        if (reinterpret_cast<const xcb_generic_error_t&>(event).error_code == XCB_WINDOW) {
+            drop(reinterpret_cast<const xcb_generic_error_t&>(event).resource_id);
+        }
+        return false;
+    case XCB_SELECTION_REQUEST:
+        handleRequest(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+        return false;
+    case XCB_SELECTION_CLEAR: {
+        const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
+        if (!owns_ || clear.owner != window_ || clear.selection != atoms_[Clipboard]) {
+            return false;
+        }
+        owns_ = false;
+        forgetContent();
+        return true;
+    }
+    case XCB_PROPERTY_NOTIFY: {
+        const auto& notice = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notice.state == XCB_PROPERTY_DELETE) {
+            sendNextPiece(notice.window, notice.atom);
+        }
+        return false;
+    }
+    case XCB_DESTROY_NOTIFY:
+        drop(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request) {
+    // Requestors older than ICCCM 2 name no property: the target is the property then.
+    const xcb_atom_t property =
+        request.property != XCB_ATOM_NONE ? request.property : request.target;
+    // A request from before the ownership began is for an earlier owner's content.
+    const bool forThisContent =
+        owns_ && request.owner == window_ && request.selection == atoms_[Clipboard] &&
+        (request.time == XCB_CURRENT_TIME || static_cast<int32_t>(request.time - time_) >= 0);
+    bool served = false;
+    if (forThisContent && request.target == atoms_[Multiple]) {
+        served = request.property != XCB_ATOM_NONE && serveMultiple(request.requestor, property);
+    } else if (forThisContent) {
+        served = serve(request.requestor, request.target, property);
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = served ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(connection_);
+}
+
+bool SelectionOwner::serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+    if (target == atoms_[Targets]) {
+        serveTargets(requestor, property);
+    } else if (target == atoms_[Timestamp]) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property,
+                            XCB_ATOM_INTEGER, 32, 1, &time_);
+    } else if (target == atoms_[Utf8String] || target == atoms_[TextPlainUtf8] ||
+               target == atoms_[TextPlain]) {
+        put(requestor, property, target, Utf8());
+    } else if ((target == XCB_ATOM_STRING || target == atoms_[TextAtom]) && latin1()) {
+        put(requestor, property, XCB_ATOM_STRING, latin1Bytes());
+    } else if (target == atoms_[SaveTargets]) {
+        // Only named for clipboard managers; asking for it yields nothing, as they answer it.
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_[Null],
+                            32, 0, nullptr);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The requestor's property lists pairs of a target and a property; each pair it cannot have
+// comes back with its property replaced by None.
+bool SelectionOwner::serveMultiple(xcb_window_t requestor, xcb_atom_t property) {
+    const auto pairs = owned(xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                         std::numeric_limits<uint32_t>::max() / 4),
+        nullptr));
+    if (!pairs || pairs->format != 32) {
+        return false;
+    }
+    auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(pairs.get()));
+    const int count = xcb_get_property_value_length(pairs.get()) / 4;
+    for (int i = 0; i + 1 < count; i += 2) {
+        if (atoms[i] == atoms_[Multiple] || !serve(requestor, atoms[i], atoms[i + 1])) {
+            atoms[i + 1] = XCB_ATOM_NONE;
+        }
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_[AtomPair],
+                        32, static_cast<uint32_t>(count), atoms);
+    return true;
+}
+
+void SelectionOwner::serveTargets(xcb_window_t requestor, xcb_atom_t property) {
+    std::vector<xcb_atom_t> targets = {
+        atoms_[Targets],    atoms_[Timestamp],     atoms_[Multiple], atoms_[SaveTargets],
+        atoms_[Utf8String], atoms_[TextPlainUtf8], atoms_[TextPlain]};
+    if (latin1()) {
+        targets.insert(targets.end(), {XCB_ATOM_STRING, atoms_[TextAtom]});
+    }
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(targets.size()), targets.data());
+}
+
+qsizetype SelectionOwner::pieceSize() const {
+    return std::min(kPiece, maxRequestBytes_ - kChangePropertyHeader);
+}
+
+// What fits one request goes at once; more goes in pieces, announced by an INCR property that
+// gives the size.
+void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                         QByteArray bytes) {
+    if (bytes.size() <= pieceSize()) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                            static_cast<uint32_t>(bytes.size()), bytes.constData());
+        return;
+    }
+    // A requestor that asks again on the same property has given up the earlier transfer.
+    std::erase_if(transfers_, [&](const Transfer& transfer) {
+        return transfer.requestor == requestor && transfer.property == property;
+    });
+    watchRequestor(requestor, true);
+    const auto size = static_cast<uint32_t>(
+        std::min<qsizetype>(bytes.size(), std::numeric_limits<uint32_t>::max()));
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_[Incr], 32,
+                        1, &size);
+    transfers_.push_back({requestor, property, type, std::move(bytes), 0, Clock::now()});
+    if (!stallCheck_.isActive()) {
+        stallCheck_.start();
+    }
+}
+
+// The requestor deleted the property: it has taken the last piece and asks for the next. An
+// empty piece ends the transfer.
+void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) {
+    const auto transfer =
+        std::find_if(transfers_.begin(), transfers_.end(), [&](const Transfer& candidate) {
+            return candidate.requestor == requestor && candidate.property == property;
+        });
+    if (transfer == transfers_.end()) {
+        return;
+    }
+    const qsizetype length = std::min(pieceSize(), transfer->bytes.size() - transfer->sent);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
+                        static_cast<uint32_t>(length),
+                        transfer->bytes.constData() + transfer->sent);
+    xcb_flush(connection_);
+    transfer->sent += length;
+    transfer->lastAsked = Clock::now();
+    if (length == 0) {
+        transfers_.erase(transfer);
+        watchRequestor(requestor, false);
+    }
+}
+
+// A requestor whose window is gone: nothing more can reach it.
+void SelectionOwner::drop(xcb_window_t requestor) {
+    std::erase_if(transfers_,
+                  [&](const Transfer& transfer) { return transfer.requestor == requestor; });
+}
+
+void SelectionOwner::dropStalled() {
+    const auto now = Clock::now();
+    std::vector<xcb_window_t> stalled;
+    for (const Transfer& transfer : transfers_) {
+        if (now - transfer.lastAsked > kStall) {
+            stalled.push_back(transfer.requestor);
+        }
+    }
+    for (const xcb_window_t requestor : stalled) {
+        drop(requestor);
+        watchRequestor(requestor, false);
+    }
+    xcb_flush(connection_);
+    if (transfers_.empty()) {
+        stallCheck_.stop();
+    }
+}
+
+// The requestor's property deletions ask for the pieces, its window's end ends the transfer;
+// the watch ends with the requestor's last transfer.
+void SelectionOwner::watchRequestor(xcb_window_t requestor, bool watch) {
+    if (!watch && std::any_of(transfers_.begin(), transfers_.end(), [&](const Transfer& other) {
+            return other.requestor == requestor;
+        })) {
+        return;
+    }
+    const uint32_t events =
+        watch ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+    xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
+}
+
+} // namespace yurane::platform

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace yurane::platform {
+
+// The program's own text on the CLIPBOARD selection, served to other programs as ICCCM has it
+// (TARGETS, TIMESTAMP, MULTIPLE, INCR), on the connection and window of the caller, who hands
+// it every event of that connection. Qt's owner cannot be told the size of its INCR pieces, and
+// the whole maximum request size it uses costs the reader fresh pages at every piece.
+class SelectionOwner final : public QObject {
+    Q_OBJECT
+public:
+    SelectionOwner(xcb_connection_t* connection, xcb_window_t window);
+
+    // Takes the clipboard at that server time with the text, or with UTF-8 bytes as they
+    // came; false when another program holds it after all.
+    bool Take(QString text, xcb_timestamp_t time);
+    bool TakeUtf8(QByteArray utf8, xcb_timestamp_t time);
+    // Gives the clipboard up and leaves it empty; false when the server does not confirm it.
+    bool Release(xcb_timestamp_t time);
+    bool Owns() const { return owns_; }
+    const QString& Text() const { return text_; }
+    const QByteArray& Utf8();
+
+    // Serves the event if it concerns the selection or a transfer; true when it told us that
+    // another program took the clipboard.
+    bool Handle(const xcb_generic_event_t& event);
+
+private:
+    // A text served in pieces (INCR): the next one goes when the requestor deletes the
+    // property.
+    enum Atom : std::size_t {
+        Clipboard,
+        Targets,
+        Multiple,
+        Timestamp,
+        SaveTargets,
+        Incr,
+        Utf8String,
+        TextPlainUtf8,
+        TextPlain,
+        TextAtom,
+        AtomPair,
+        Null,
+        AtomCount
+    };
+    struct Transfer {
+        xcb_window_t requestor;
+        xcb_atom_t property;
+        xcb_atom_t type;
+        QByteArray bytes; // shares the owner's buffer: no copy per requestor
+        qsizetype sent = 0;
+        std::chrono::steady_clock::time_point lastAsked;
+    };
+
+    bool takeAt(xcb_timestamp_t time);
+    void handleRequest(const xcb_selection_request_event_t& request);
+    bool serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    bool serveMultiple(xcb_window_t requestor, xcb_atom_t property);
+    void serveTargets(xcb_window_t requestor, xcb_atom_t property);
+    void put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, QByteArray bytes);
+    void sendNextPiece(xcb_window_t requestor, xcb_atom_t property);
+    qsizetype pieceSize() const;
+    bool latin1();
+    QByteArray latin1Bytes() const;
+    void forgetContent();
+    void drop(xcb_window_t requestor);
+    void dropStalled();
+    void watchRequestor(xcb_window_t requestor, bool watch);
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
+    std::array<xcb_atom_t, AtomCount> atoms_{};
+    bool owns_ = false;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+    // The content: the text, its UTF-8 form encoded on the first request, and whether it is
+    // all Latin-1 (so that STRING loses nothing), found out on the first question.
+    QString text_;
+    std::optional<QByteArray> utf8_;
+    std::optional<bool> latin1_;
+    qsizetype maxRequestBytes_;
+    std::vector<Transfer> transfers_;
+    QTimer stallCheck_;
+};
+
+} // namespace yurane::platform
