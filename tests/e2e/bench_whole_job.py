@@ -40,8 +40,12 @@ def xclip(desktop, *args, **kwargs):
                           check=True, timeout=XCLIP_TIMEOUT, **kwargs)
 
 
-def read_back(desktop):
-    return xclip(desktop, "-o", stdout=subprocess.PIPE).stdout
+def read_back(desktop, keep=True):
+    """The clipboard's bytes as another program reads them. Timed reads keep nothing: what a
+    reader does with 100 MB afterwards (here, Python taking them from a pipe: ~0.2 s) belongs
+    to neither job; the result is checked by a second read after the clock stops."""
+    output = subprocess.PIPE if keep else subprocess.DEVNULL
+    return xclip(desktop, "-o", stdout=output).stdout
 
 
 def sed_job(desktop, source):
@@ -52,8 +56,8 @@ def sed_job(desktop, source):
     subprocess.run(f"xclip -o -selection clipboard | sed 's/{SEARCH}/{REPLACEMENT}/g' "
                    "| xclip -i -selection clipboard", shell=True, env=desktop.env, check=True,
                    timeout=XCLIP_TIMEOUT, stdout=subprocess.DEVNULL)
-    result = read_back(desktop)
-    return time.monotonic() - start, result
+    read_back(desktop, keep=False)
+    return time.monotonic() - start, read_back(desktop)
 
 
 def copy_and_wait_until_read(icon, desktop, source, log):
@@ -90,11 +94,11 @@ def program_job(app, icon, replace_button, source, log):
     wait.until(lambda: app.message_box(desktop.managed_windows(app.pid)), "the count is reported",
                timeout=XCLIP_TIMEOUT, poll=FINE_POLL)
     reported = time.monotonic()
-    result = read_back(desktop)
+    read_back(desktop, keep=False)
     done = time.monotonic()
     app.confirm_message_box()
     return {"whole": done - start, "read": read - start, "replace": reported - read,
-            "readable": done - reported}, result
+            "readable": done - reported}, read_back(desktop)
 
 
 @pytest.mark.parametrize("megabytes", [10, 100])
