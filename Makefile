@@ -30,11 +30,11 @@ build-asan: deps
 	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
 	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
 
-# The plain-Qt window-system folder and the replace engine's plain search, so that both keep
+# The plain-Qt window-system folder and the core's plain loops (search, UTF-8), so that both keep
 # compiling and passing their tests.
 build-qt: deps
 	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF \
-	  -DYURANE_VECTOR_SEARCH=OFF
+	  -DYURANE_VECTOR_CODE=OFF
 	cmake --build build-qt -j $(JOBS) --target widget_tests unit_tests
 
 # The fuzz targets, built with clang alone; their tests replay the committed corpus.
@@ -43,7 +43,7 @@ build-fuzz: deps
 	  -DYURANE_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# Unit and widget tests under the sanitizers and on plain Qt (with the plain search) first, the fuzz corpus replayed,
+# Unit and widget tests under the sanitizers and on plain Qt (with the plain loops) first, the fuzz corpus replayed,
 # then everything (e2e included) in the normal build.
 test: build-test build-asan build-qt build-fuzz
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
