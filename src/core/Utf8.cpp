@@ -239,7 +239,8 @@ YURANE_BLOCKS_INLINE Bytes irregular(Bytes bytes, Bytes before, Bytes twoBefore,
 // byte follows the block. Returns where the plain loop goes on: the start of the sequence the
 // blocks stopped in, which is decoded again.
 YURANE_BLOCKS qsizetype decodeBlocks(const uint8_t* in, qsizetype from, qsizetype end,
-                                     char16_t*& out) {
+                                     char16_t*& written) {
+    char16_t* out = written; // a local the stores cannot alias, kept in a register
     qsizetype pos = from;
     for (; end - pos > blockBytes; pos += blockBytes) {
         const Bytes bytes = loadBytes(in + pos);
@@ -275,9 +276,7 @@ YURANE_BLOCKS qsizetype decodeBlocks(const uint8_t* in, qsizetype from, qsizetyp
     while (isContinuation(in[start])) {
         --start;
     }
-    if (!isContinuation(in[pos])) {
-        --out;
-    }
+    written = isContinuation(in[pos]) ? out : out - 1;
     return start;
 }
 
@@ -300,7 +299,8 @@ YURANE_BLOCKS_INLINE void storeSequences(__m128i lanes, uint32_t lengths, uint8_
 // Encodes 16 units at a time from `pos` while 32 are left (room for the stores); returns where
 // the plain loop goes on: the end, or a block with a surrogate.
 YURANE_BLOCKS qsizetype encodeBlocks(const char16_t* in, qsizetype pos, qsizetype end,
-                                     uint8_t*& out) {
+                                     uint8_t*& written) {
+    uint8_t* out = written; // a local the stores cannot alias, kept in a register
     for (; end - pos >= 2 * blockUnits; pos += blockUnits) {
         const Units units = loadUnits(in + pos);
         const Units longer = Units((units & 0xFF80) != 0);
@@ -331,6 +331,7 @@ YURANE_BLOCKS qsizetype encodeBlocks(const char16_t* in, qsizetype pos, qsizetyp
         storeSequences(_mm256_extracti128_si256(first, 1), lengthsOf(bits, 16), out);
         storeSequences(_mm256_extracti128_si256(second, 1), lengthsOf(bits, 20), out);
     }
+    written = out;
     return pos;
 }
 #endif
