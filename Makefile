@@ -73,10 +73,12 @@ soak: deps
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
 # build-fuzz/corpus, what it finds goes to build-fuzz/findings.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := ini_file replace_engine
+FUZZ_TARGETS := ini_file replace_engine utf8
 # The engine rule rebuilds the text for every occurrence: longer inputs only slow it down.
 FUZZ_MAX_LEN_ini_file := 4096
 FUZZ_MAX_LEN_replace_engine := 1024
+# Long enough for several of the conversions' blocks on either side of the cut.
+FUZZ_MAX_LEN_utf8 := 1024
 fuzz: $(FUZZ_TARGETS:%=fuzz-%)
 
 fuzz-%: build-fuzz
