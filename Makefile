@@ -51,8 +51,8 @@ test: build-test build-asan build-qt build-fuzz
 	cd build-qt && ctest --output-on-failure -j $(JOBS) -L 'widget|unit'
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-# The replace engine alone, the program's commands in-process on a private X server, then the
-# whole job on the desktop beside a sed pipeline.
+# The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
+# private X server, then the whole job on the desktop beside a sed pipeline.
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
