@@ -110,7 +110,8 @@ qsizetype decodePlain(const uint8_t* in, qsizetype pos, qsizetype limit, qsizety
 // The units from `pos` on up to `limit` (and the other half of a pair that `limit` cuts);
 // returns where it stopped.
 qsizetype encodePlain(const char16_t* in, qsizetype pos, qsizetype limit, qsizetype end,
-                      uint8_t*& out) {
+                      uint8_t*& written) {
+    uint8_t* out = written; // a local: bytes stored through the reference could alias it
     for (; pos < limit; ++pos) {
         const char16_t unit = in[pos];
         if (unit < 0x80) {
@@ -133,6 +134,7 @@ qsizetype encodePlain(const char16_t* in, qsizetype pos, qsizetype limit, qsizet
             *out++ = '?';
         }
     }
+    written = out;
     return pos;
 }
 
@@ -240,7 +242,7 @@ YURANE_BLOCKS_INLINE Bytes irregular(Bytes bytes, Bytes before, Bytes twoBefore,
 // blocks stopped in, which is decoded again.
 YURANE_BLOCKS qsizetype decodeBlocks(const uint8_t* in, qsizetype from, qsizetype end,
                                      char16_t*& written) {
-    char16_t* out = written; // a local the stores cannot alias, kept in a register
+    char16_t* out = written; // a local: vector stores through the reference could alias it
     qsizetype pos = from;
     for (; end - pos > blockBytes; pos += blockBytes) {
         const Bytes bytes = loadBytes(in + pos);
@@ -300,7 +302,7 @@ YURANE_BLOCKS_INLINE void storeSequences(__m128i lanes, uint32_t lengths, uint8_
 // the plain loop goes on: the end, or a block with a surrogate.
 YURANE_BLOCKS qsizetype encodeBlocks(const char16_t* in, qsizetype pos, qsizetype end,
                                      uint8_t*& written) {
-    uint8_t* out = written; // a local the stores cannot alias, kept in a register
+    uint8_t* out = written; // a local: vector stores through the reference could alias it
     for (; end - pos >= 2 * blockUnits; pos += blockUnits) {
         const Units units = loadUnits(in + pos);
         const Units longer = Units((units & 0xFF80) != 0);
