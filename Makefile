@@ -30,11 +30,11 @@ build-asan: deps
 	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
 	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
 
-# The plain-Qt window-system folder and the replace engine's plain search, so that both keep
+# The plain-Qt window-system folder and the core's plain loops (search, UTF-8), so that both keep
 # compiling and passing their tests.
 build-qt: deps
 	$(CONFIGURE) -B build-qt -DCMAKE_BUILD_TYPE=Debug -DYURANE_WINDOW_SYSTEM=qt -DYURANE_E2E=OFF \
-	  -DYURANE_VECTOR_SEARCH=OFF
+	  -DYURANE_VECTOR_CODE=OFF
 	cmake --build build-qt -j $(JOBS) --target widget_tests unit_tests
 
 # The fuzz targets, built with clang alone; their tests replay the committed corpus.
@@ -43,7 +43,7 @@ build-fuzz: deps
 	  -DYURANE_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
-# Unit and widget tests under the sanitizers and on plain Qt (with the plain search) first, the fuzz corpus replayed,
+# Unit and widget tests under the sanitizers and on plain Qt (with the plain loops) first, the fuzz corpus replayed,
 # then everything (e2e included) in the normal build.
 test: build-test build-asan build-qt build-fuzz
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
@@ -51,8 +51,8 @@ test: build-test build-asan build-qt build-fuzz
 	cd build-qt && ctest --output-on-failure -j $(JOBS) -L 'widget|unit'
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-# The replace engine alone, the program's commands in-process on a private X server, then the
-# whole job on the desktop beside a sed pipeline.
+# The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
+# private X server, then the whole job on the desktop beside a sed pipeline.
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
@@ -73,10 +73,12 @@ soak: deps
 # Each fuzz target for FUZZ_SECONDS, from the committed corpus; what it adds stays in
 # build-fuzz/corpus, what it finds goes to build-fuzz/findings.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := ini_file replace_engine
+FUZZ_TARGETS := ini_file replace_engine utf8
 # The engine rule rebuilds the text for every occurrence: longer inputs only slow it down.
 FUZZ_MAX_LEN_ini_file := 4096
 FUZZ_MAX_LEN_replace_engine := 1024
+# Long enough for several of the conversions' blocks on either side of the cut.
+FUZZ_MAX_LEN_utf8 := 1024
 fuzz: $(FUZZ_TARGETS:%=fuzz-%)
 
 fuzz-%: build-fuzz

@@ -1,9 +1,9 @@
 #include "BenchText.h"
+#include "Suites.h"
 
 #include "core/EventThrottle.h"
 #include "core/PageAdvice.h"
 #include "core/ReplaceEngine.h"
-#include "platform/Process.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -12,17 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iomanip>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#if __has_include(<malloc.h>)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -142,77 +135,12 @@ template <bool onLargePages> void benchFloor(benchmark::State& state, const Case
     }
 }
 
-// The engine's time beside the others' and its targets, from the medians when the run was repeated
-// (else from the single runs), so that every run shows them.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output is often kept in logs
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred &&
-                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                times_[run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::ostream& out = GetOutputStream();
-        out << "\nReplaceString / QStringReplace, / Floor (target), / FloorOnLargePages\n";
-        for (const auto& [name, targets] : targets_) {
-            out << std::left << std::setw(18) << name;
-            printRatio(out, "ReplaceString/" + name, "QStringReplace/" + name, targets.first);
-            printRatio(out, "ReplaceString/" + name, "Floor/" + name, targets.second);
-            printRatio(out, "ReplaceString/" + name, "FloorOnLargePages/" + name, std::nullopt);
-            out << '\n';
-        }
-    }
-
-private:
-    void printRatio(std::ostream& out, const std::string& of, const std::string& to,
-                    std::optional<double> target) {
-        const std::optional<double> a = last(of);
-        const std::optional<double> b = last(to);
-        std::ostringstream cell;
-        if (a && b)
-            cell << std::fixed << std::setprecision(3) << *a / *b << "x";
-        else
-            cell << "-";
-        if (target)
-            cell << " (<= " << *target << "x)";
-        out << std::setw(26) << cell.str();
-    }
-
-    std::optional<double> last(const std::string& name) const {
-        const auto found = times_.find(name);
-        if (found == times_.end() || found->second.empty())
-            return std::nullopt;
-        return found->second.back();
-    }
-
-    std::map<std::string, std::vector<double>> times_;
-    const std::map<std::string, std::pair<std::optional<double>, std::optional<double>>> targets_ =
-        {{"dense3to2", {0.10, 1.5}},
-         {"dense1to5", {0.10, 1.5}},
-         {"absent12", {0.30, 1.5}},
-         {"dense3to2_100MiB", {std::nullopt, 1.5}}};
-};
-
 } // namespace
 
-int main(int argc, char** argv) {
-#ifdef M_MMAP_THRESHOLD
-    // At 100 MB every large buffer is mapped anew, beyond malloc's largest adaptive threshold; a
-    // fixed threshold gives the 10 MiB cases the same fresh pages instead of a reused heap.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
-#endif
-    // The engine's result on large pages, as in the program.
-    yurane::platform::UseLargePagesForLargeTexts();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    const std::vector<Case> cases = makeCases();
-    for (const Case& c : cases) {
+namespace yurane::bench {
+
+Table registerReplaceBenchmarks() {
+    for (const Case& c : makeCases()) {
         benchmark::RegisterBenchmark(("ReplaceString/" + c.name).c_str(), benchReplaceString, c)
             ->Unit(benchmark::kMillisecond);
         if (c.withQt)
@@ -224,8 +152,18 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("FloorOnLargePages/" + c.name).c_str(), benchFloor<true>, c)
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    // The engine's time beside QString::replace's and a copy of the result's, and their targets.
+    const std::pair<const char*, std::optional<double>> targets[] = {
+        {"dense3to2", 0.10}, {"dense1to5", 0.10}, {"absent12", 0.30}, {"dense3to2_100MiB", {}}};
+    Table table{"ReplaceString / QStringReplace, / Floor (target), / FloorOnLargePages", {}};
+    for (const auto& [name, qtTarget] : targets) {
+        const std::string engine = "ReplaceString/" + std::string(name);
+        table.lines.push_back({name,
+                               {{engine, "QStringReplace/" + std::string(name), qtTarget},
+                                {engine, "Floor/" + std::string(name), 1.5},
+                                {engine, "FloorOnLargePages/" + std::string(name), {}}}});
+    }
+    return table;
 }
+
+} // namespace yurane::bench

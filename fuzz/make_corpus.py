@@ -54,7 +54,29 @@ ENGINE = {
     "empty_search": engine(2, 0, [], [A], [A, B]),
 }
 
-for target, seeds in (("ini_file", INI), ("replace_engine", ENGINE)):
+
+
+def utf8(cut: int, data: bytes) -> bytes:
+    return cut.to_bytes(2, "little") + data
+
+
+MIXED = "abc置換テキスト、ok\n".encode() * 4
+
+UTF8 = {
+    "mixed_cut_in_a_sequence": utf8(len(MIXED) // 2 + 1, MIXED + "😀".encode() + MIXED),
+    "ascii": utf8(40, b"plain text, long enough for several blocks of it " * 2),
+    "overlong_after_blocks": utf8(3, MIXED + b"\xe0\x80\xaf" + MIXED),
+    "surrogate_after_blocks": utf8(70, MIXED + b"\xed\xa0\x80" + MIXED),
+    "beyond_u10ffff": utf8(0, MIXED + b"\xf4\x90\x80\x80"),
+    "lead_without_continuation": utf8(9, MIXED + b"\xe7\xbdz" + MIXED),
+    "cut_off_at_the_end": utf8(0, MIXED + b"\xe7\xbd"),
+    "byte_order_mark": utf8(1, b"\xef\xbb\xbf" + MIXED),
+    # As UTF-16: a lone high and a lone low surrogate amid Japanese.
+    "lone_surrogates": utf8(0, "置換".encode("utf-16-le") * 20 + b"\x3d\xd8a\x00\x00\xdc"
+                            + "置換".encode("utf-16-le") * 20),
+}
+
+for target, seeds in (("ini_file", INI), ("replace_engine", ENGINE), ("utf8", UTF8)):
     folder = here / "corpus" / target
     folder.mkdir(parents=True, exist_ok=True)
     for name, data in seeds.items():

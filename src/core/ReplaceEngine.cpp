@@ -63,7 +63,7 @@ int32_t bitCount(uint32_t bits) {
 
 // The compiler's vector extensions where it has them (the bit gathering needs bytes in
 // little-endian order), the plain loop elsewhere.
-#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if YURANE_VECTOR_CODE && defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 // Half a block: 128 bits, which every target of these compilers has registers for.
 using UnitLanes = uint16_t __attribute__((vector_size(16)));
 constexpr qsizetype laneUnits = sizeof(UnitLanes) / sizeof(char16_t);
@@ -300,7 +300,7 @@ bool canOverlap(QStringView needle) {
     return false;
 }
 
-#if YURANE_VECTOR_SEARCH && defined(__GNUC__) && defined(__x86_64__)
+#if YURANE_VECTOR_CODE && defined(__GNUC__) && defined(__x86_64__)
 // A pass built a second time for the processors that have 256-bit registers and the bit
 // instructions that came with them, everything it calls inlined: loads fold into the compares.
 template <typename Pass>

@@ -1,43 +1,42 @@
 #include "core/TextReceiver.h"
 
+#include "core/PageAdvice.h"
+
 #include <QLatin1StringView>
+
+#include <algorithm>
 
 namespace yurane {
 
-// A leading byte-order mark is part of the text, not a mark to drop: the text is kept exactly.
-TextReceiver::TextReceiver(Encoding encoding)
-    : encoding_(encoding),
-      utf8_(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom) {}
+TextReceiver::TextReceiver(Encoding encoding) : encoding_(encoding) {}
 
 void TextReceiver::Reserve(qsizetype bytes) {
-    if (bytes > text_.capacity()) {
-        text_.reserve(bytes); // one UTF-16 unit at most per byte in either encoding
+    reserve(bytes); // one UTF-16 unit at most per byte in either encoding
+}
+
+// Grows by doubling, as appending would, and tells the page advice of each new buffer before
+// the text is written into it.
+void TextReceiver::reserve(qsizetype units) {
+    if (units > text_.capacity()) {
+        text_.reserve(std::max(units, 2 * text_.capacity()));
+        AdviseLargeBuffer(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
     }
 }
 
 void TextReceiver::Append(QByteArrayView piece) {
+    // A unit per byte, those of a sequence the last piece cut off included.
+    constexpr qsizetype longestSequence = 4;
+    reserve(text_.size() + piece.size() + longestSequence);
     if (encoding_ == Encoding::Latin1) {
         text_.append(QLatin1StringView(piece));
     } else {
-        decodeUtf8(piece);
+        utf8_.AppendTo(text_, piece);
     }
 }
 
-void TextReceiver::decodeUtf8(QByteArrayView piece) {
-    const qsizetype size = text_.size();
-    text_.resize(size + utf8_.requiredSpace(piece.size()));
-    const QChar* end = utf8_.appendToBuffer(text_.data() + size, piece);
-    text_.resize(end - text_.constData());
-}
-
 std::optional<QString> TextReceiver::Finish() {
-    if (encoding_ == Encoding::Utf8) {
-        // A sequence cut off at the end counts as invalid only once something follows it.
-        decodeUtf8("\n");
-        if (utf8_.hasError()) {
-            return std::nullopt;
-        }
-        text_.chop(1);
+    if (encoding_ == Encoding::Utf8 && !utf8_.Finish()) {
+        return std::nullopt;
     }
     return std::move(text_);
 }

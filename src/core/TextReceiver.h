@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/Utf8.h"
+
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 
 #include <optional>
 
@@ -25,10 +26,10 @@ public:
     std::optional<QString> Finish();
 
 private:
-    void decodeUtf8(QByteArrayView piece);
+    void reserve(qsizetype units);
 
     Encoding encoding_;
-    QStringDecoder utf8_;
+    Utf8Decoder utf8_;
     QString text_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/TextMimeData.h"
 
+#include "core/Utf8.h"
+
 #include <QVariant>
 
 namespace yurane::platform {
@@ -25,7 +27,7 @@ QVariant TextMimeData::retrieveData(const QString& mimeType, QMetaType type) con
 // Encoded on the first request, not at the write: a text nobody pastes is never encoded.
 const QByteArray& TextMimeData::utf8() const {
     if (!encoded_) {
-        utf8_ = text_.toUtf8();
+        utf8_ = encodeUtf8(text_);
         encoded_ = true;
     }
     return utf8_;

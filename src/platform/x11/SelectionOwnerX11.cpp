@@ -1,5 +1,6 @@
 #include "platform/x11/SelectionOwnerX11.h"
 
+#include "core/Utf8.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -103,7 +104,7 @@ void SelectionOwner::forgetContent() {
 // The one place the text is encoded: once per write, on the first request for it.
 const QByteArray& SelectionOwner::Utf8() {
     if (!utf8_) {
-        utf8_ = text_.toUtf8();
+        utf8_ = encodeUtf8(text_);
     }
     return *utf8_;
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+
+namespace yurane {
+
+// UTF-8 that arrives in pieces, decoded onto the end of a UTF-16 text as it comes; a sequence may
+// be cut between two pieces. Only valid UTF-8 is a text: an overlong form, an encoded surrogate, a
+// code point beyond U+10FFFF, a stray continuation byte or a sequence cut off at the end makes the
+// whole of it invalid. A leading byte-order mark is a character like any other (U+FEFF).
+class Utf8Decoder {
+public:
+    // Appends the piece's characters to `text`. Once the bytes are invalid, the text holds what
+    // came before and nothing more is decoded.
+    void AppendTo(QString& text, QByteArrayView piece);
+    // Whether all the pieces together were valid, with no sequence left unfinished.
+    bool Finish() const { return !invalid_ && pendingSize_ == 0; }
+
+private:
+    // Completes the sequence the last piece cut off; returns the bytes of `in` it took, -1 if the
+    // sequence is invalid.
+    qsizetype completePending(const uint8_t* in, qsizetype size, char16_t*& out);
+
+    uint8_t pending_[4] = {};
+    qsizetype pendingSize_ = 0;
+    bool invalid_ = false;
+};
+
+// The text as UTF-8, byte for byte what QString::toUtf8() gives: a surrogate without its other
+// half, which has no UTF-8 form, becomes "?" as there, so that other programs see the same bytes.
+QByteArray encodeUtf8(QStringView text);
+
+} // namespace yurane
