@@ -24,12 +24,11 @@ void TextReceiver::reserve(qsizetype units) {
 }
 
 void TextReceiver::Append(QByteArrayView piece) {
-    // A unit per byte, those of a sequence the last piece cut off included.
-    constexpr qsizetype longestSequence = 4;
-    reserve(text_.size() + piece.size() + longestSequence);
     if (encoding_ == Encoding::Latin1) {
+        reserve(text_.size() + piece.size());
         text_.append(QLatin1StringView(piece));
     } else {
+        reserve(text_.size() + utf8_.MostUnits(piece));
         utf8_.AppendTo(text_, piece);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace yurane {
@@ -55,6 +56,25 @@ TEST(TextReceiver, ReservedRoomIsNotPartOfTheText) {
     receiver.Reserve(1000);
     receiver.Append("abc");
     EXPECT_EQ(receiver.Finish(), QStringLiteral("abc"));
+}
+
+// A text of the announced size fits the room reserved for it: growing there would copy the whole
+// text into a buffer twice its size. A sequence cut between the pieces must not count twice.
+TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
+    const QByteArray ascii(100'000, 'a');
+    const QByteArray mixed = QStringLiteral("置換").repeated(20'000).toUtf8();
+    for (const QByteArray& bytes : {ascii, mixed}) {
+        TextReceiver receiver(Encoding::Utf8);
+        receiver.Reserve(bytes.size());
+        for (qsizetype from = 0; from < bytes.size(); from += 4096 + 1) {
+            receiver.Append(QByteArrayView(bytes).sliced(from).first(
+                std::min<qsizetype>(4096 + 1, bytes.size() - from)));
+        }
+        const std::optional<QString> text = receiver.Finish();
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, QString::fromUtf8(bytes));
+        EXPECT_LE(text->capacity(), bytes.size());
+    }
 }
 
 } // namespace
