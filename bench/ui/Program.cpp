@@ -65,9 +65,12 @@ bool CopyFromAnotherProgram(const QString& text) {
            xclip.exitCode() == 0;
 }
 
-QByteArray ReadByAnotherProgram() {
+std::optional<QByteArray> ReadByAnotherProgram(bool keep) {
     QProcess xclip;
     xclip.setStandardErrorFile(QProcess::nullDevice());
+    if (!keep) {
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+    }
     xclip.start(QStringLiteral("xclip"),
                 {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")});
     QByteArray text;
@@ -77,7 +80,7 @@ QByteArray ReadByAnotherProgram() {
     });
     text += xclip.readAllStandardOutput();
     const bool read = done && xclip.exitStatus() == QProcess::NormalExit && xclip.exitCode() == 0;
-    return read ? text : QByteArray();
+    return read ? std::optional(text) : std::nullopt;
 }
 
 bool CopyAndWaitUntilRead(const QString& text) {

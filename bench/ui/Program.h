@@ -44,9 +44,10 @@ bool ProcessEventsUntil(const std::function<bool()>& done,
 // until some program takes the clipboard over.
 bool CopyFromAnotherProgram(const QString& text);
 
-// Reads the clipboard as another program does, with xclip -o, while the program serves it; empty
-// when xclip fails.
-QByteArray ReadByAnotherProgram();
+// Reads the clipboard as another program does, with xclip -o, while the program serves it;
+// nothing when xclip fails. Bytes not kept go to /dev/null: taking 100 MB from a pipe here would
+// be measured with the program, though it is the reader's work.
+std::optional<QByteArray> ReadByAnotherProgram(bool keep = true);
 
 // Copies text from another program and waits until the program, watching the clipboard, has read
 // it and has no clipboard notice left to handle.

@@ -339,6 +339,21 @@ YURANE_BLOCKS qsizetype encodeBlocks(const char16_t* in, qsizetype pos, qsizetyp
 }
 #endif
 
+// Encodes the units from `pos` up to `limit` (and the other half of a pair cut there); the
+// text goes on up to `end`. Returns where encoding stopped.
+qsizetype encodeUnits(const char16_t* in, qsizetype pos, qsizetype limit, qsizetype end,
+                      uint8_t*& out) {
+#if YURANE_UTF8_BLOCKS
+    if (hasBlocks) {
+        while (limit - pos >= 2 * blockUnits) {
+            pos = encodeBlocks(in, pos, limit, out);
+            pos = encodePlain(in, pos, std::min(pos + blockUnits, limit), end, out);
+        }
+    }
+#endif
+    return encodePlain(in, pos, limit, end, out);
+}
+
 // The piece from `pos` on; returns where a sequence cut off at its end starts (the end if none),
 // or -1 if it is invalid.
 qsizetype decodePiece(const uint8_t* in, qsizetype pos, qsizetype end, char16_t*& out) {
@@ -395,21 +410,61 @@ qsizetype Utf8Decoder::completePending(const uint8_t* in, qsizetype size, char16
 QByteArray encodeUtf8(QStringView text) {
     QByteArray bytes(3 * text.size(), Qt::Uninitialized); // three bytes a unit at most
     AdviseLargeBuffer(bytes.data(), bytes.size());
-    const char16_t* in = text.utf16();
     auto* const begin = reinterpret_cast<uint8_t*>(bytes.data());
     uint8_t* out = begin;
-    qsizetype pos = 0;
-#if YURANE_UTF8_BLOCKS
-    if (hasBlocks) {
-        while (text.size() - pos >= 2 * blockUnits) {
-            pos = encodeBlocks(in, pos, text.size(), out);
-            pos = encodePlain(in, pos, pos + blockUnits, text.size(), out);
-        }
-    }
-#endif
-    encodePlain(in, pos, text.size(), text.size(), out);
+    encodeUnits(text.utf16(), 0, text.size(), text.size(), out);
     bytes.resize(out - begin);
     return bytes;
+}
+
+qsizetype utf8Size(QStringView text) {
+    qsizetype size = text.size();
+    qsizetype surrogates = 0;
+    for (const QChar unit : text) { // a loop the compiler vectorises
+        size += qsizetype(unit.unicode() >= 0x80) + qsizetype(unit.unicode() >= 0x800);
+        surrogates += qsizetype(unit.isSurrogate());
+    }
+    // Counted as three bytes each above: a pair takes four, a lone one "?".
+    for (qsizetype pos = 0; surrogates > 0 && pos < text.size(); ++pos) {
+        if (!text[pos].isSurrogate()) {
+            continue;
+        }
+        --surrogates;
+        if (text[pos].isHighSurrogate() && pos + 1 < text.size() &&
+            text[pos + 1].isLowSurrogate()) {
+            --surrogates;
+            ++pos;
+        }
+        size -= 2;
+    }
+    return size;
+}
+
+Utf8Encoding::Utf8Encoding(QString text) : text_(std::move(text)), size_(utf8Size(text_)) {}
+
+Utf8Encoding::Utf8Encoding(QByteArray whole)
+    : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
+
+QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
+    if (encodedBytes_ < std::min(wanted, size_)) {
+        if (bytes_.isNull()) {
+            bytes_ = QByteArray(size_, Qt::Uninitialized);
+            AdviseLargeBuffer(bytes_.data(), size_);
+        }
+        auto* const begin = reinterpret_cast<uint8_t*>(bytes_.data());
+        uint8_t* out = begin + encodedBytes_;
+        // Each unit gives a byte at least.
+        const qsizetype to = std::min(text_.size(), encodedUnits_ + (wanted - encodedBytes_));
+        encodedUnits_ =
+            encodeUnits(QStringView(text_).utf16(), encodedUnits_, to, text_.size(), out);
+        encodedBytes_ = out - begin;
+    }
+    return QByteArrayView(bytes_.constData(), encodedBytes_);
+}
+
+const QByteArray& Utf8Encoding::Whole() {
+    Start(size_);
+    return bytes_;
 }
 
 } // namespace yurane

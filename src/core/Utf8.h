@@ -38,4 +38,29 @@ private:
 // half, which has no UTF-8 form, becomes "?" as there, so that other programs see the same bytes.
 QByteArray encodeUtf8(QStringView text);
 
+// The size of encodeUtf8's bytes for the text, found without encoding it.
+qsizetype utf8Size(QStringView text);
+
+// A text's UTF-8 encoded a part at a time into one buffer, as far as it is wanted: another
+// program can be sent the first part of a large text while the rest is still to encode. The
+// bytes are those of encodeUtf8.
+class Utf8Encoding {
+public:
+    explicit Utf8Encoding(QString text);
+    // Bytes that came as UTF-8: nothing to encode.
+    explicit Utf8Encoding(QByteArray whole);
+
+    qsizetype Size() const { return size_; }
+    // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
+    QByteArrayView Start(qsizetype wanted);
+    const QByteArray& Whole();
+
+private:
+    QString text_;
+    qsizetype size_;
+    QByteArray bytes_;
+    qsizetype encodedUnits_ = 0;
+    qsizetype encodedBytes_ = 0;
+};
+
 } // namespace yurane

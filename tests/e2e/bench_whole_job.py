@@ -18,7 +18,7 @@ import pytest
 from harness import wait
 
 SEARCH, REPLACEMENT = "abc", "XY"
-ROUNDS = 3
+ROUNDS = 5
 FILLER = ("bcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789.,\n"
           "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"
           "漢字仮名文字列置換日本語東京都クリップボードテキストツール、。")

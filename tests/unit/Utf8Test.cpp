@@ -182,8 +182,25 @@ QString units(std::initializer_list<char16_t> list) {
     return text;
 }
 
+// Qt's bytes from the whole at once, and from an encoding in parts of random sizes, each part
+// a start of the whole, whose size is known before; steps may end inside a pair.
+void expectQtsBytes(const QString& text, std::mt19937& random) {
+    const QByteArray expected = text.toUtf8();
+    ASSERT_EQ(encodeUtf8(text), expected);
+    ASSERT_EQ(utf8Size(text), expected.size());
+    Utf8Encoding encoding(text);
+    ASSERT_EQ(encoding.Size(), expected.size());
+    for (qsizetype wanted = 0; wanted < expected.size(); wanted += qsizetype(random() % 70)) {
+        const QByteArrayView start = encoding.Start(wanted);
+        ASSERT_GE(start.size(), wanted);
+        ASSERT_EQ(start, QByteArrayView(expected).first(start.size())) << "at " << wanted;
+    }
+    ASSERT_EQ(encoding.Whole(), expected);
+}
+
 // Byte for byte Qt's, surrogates without their other half included.
 TEST(EncodeUtf8, GivesQtsBytes) {
+    std::mt19937 random(1);
     const QString fragments[] = {
         QString(),
         QStringLiteral("plain"),
@@ -200,9 +217,10 @@ TEST(EncodeUtf8, GivesQtsBytes) {
         for (int offset = 0; offset < 40; ++offset) {
             const QString text = QString::fromUtf8(surroundings(offset, offset)) + fragment +
                                  QString::fromUtf8(surroundings(offset + 100));
-            ASSERT_EQ(encodeUtf8(text), text.toUtf8()) << "at offset " << offset;
+            SCOPED_TRACE(offset);
+            expectQtsBytes(text, random);
         }
-        EXPECT_EQ(encodeUtf8(fragment), fragment.toUtf8());
+        expectQtsBytes(fragment, random);
     }
 }
 
@@ -221,8 +239,18 @@ TEST(EncodeUtf8, GivesQtsBytesForLongRandomUnits) {
                 unit = u'x';
             }
         }
-        ASSERT_EQ(encodeUtf8(text), text.toUtf8()) << "round " << round;
+        SCOPED_TRACE(round);
+        expectQtsBytes(text, random);
     }
+}
+
+// Bytes that came as UTF-8 are served as they are.
+TEST(EncodeUtf8, TakesBytesThatCameAsUtf8AsTheyAre) {
+    const QByteArray bytes = "caf\xC3\xA9 \xFF"; // not even checked: they are passed on
+    Utf8Encoding encoding(bytes);
+    EXPECT_EQ(encoding.Size(), bytes.size());
+    EXPECT_EQ(encoding.Start(2), QByteArrayView(bytes));
+    EXPECT_EQ(encoding.Whole().constData(), bytes.constData());
 }
 
 } // namespace

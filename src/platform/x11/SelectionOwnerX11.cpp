@@ -1,6 +1,5 @@
 #include "platform/x11/SelectionOwnerX11.h"
 
-#include "core/Utf8.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -69,7 +68,7 @@ bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
 
 bool SelectionOwner::TakeUtf8(QByteArray utf8, xcb_timestamp_t time) {
     forgetContent();
-    utf8_ = std::move(utf8);
+    utf8_ = std::make_shared<Utf8Encoding>(std::move(utf8));
     return takeAt(time);
 }
 
@@ -101,23 +100,27 @@ void SelectionOwner::forgetContent() {
     latin1_.reset();
 }
 
-// The one place the text is encoded: once per write, on the first request for it.
-const QByteArray& SelectionOwner::Utf8() {
+// The one place the text is encoded: once per write, from the first request for it on.
+Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = encodeUtf8(text_);
+        utf8_ = std::make_shared<Utf8Encoding>(text_);
     }
     return *utf8_;
 }
 
+const QByteArray& SelectionOwner::Utf8() {
+    return encoding().Whole();
+}
+
 bool SelectionOwner::latin1() {
     if (!latin1_) {
-        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(*utf8_) : isLatin1(text_);
+        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(utf8_->Whole()) : isLatin1(text_);
     }
     return *latin1_;
 }
 
 QByteArray SelectionOwner::latin1Bytes() const {
-    return (text_.isEmpty() && utf8_ ? QString::fromUtf8(*utf8_) : text_).toLatin1();
+    return (text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->Whole()) : text_).toLatin1();
 }
 
 bool SelectionOwner::Handle(const xcb_generic_event_t& event) {
@@ -188,7 +191,7 @@ bool SelectionOwner::serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t
                             XCB_ATOM_INTEGER, 32, 1, &time_);
     } else if (target == atoms_[Utf8String] || target == atoms_[TextPlainUtf8] ||
                target == atoms_[TextPlain]) {
-        put(requestor, property, target, Utf8());
+        putUtf8(requestor, property, target);
     } else if ((target == XCB_ATOM_STRING || target == atoms_[TextAtom]) && latin1()) {
         put(requestor, property, XCB_ATOM_STRING, latin1Bytes());
     } else if (target == atoms_[SaveTargets]) {
@@ -248,16 +251,32 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
                             static_cast<uint32_t>(bytes.size()), bytes.constData());
         return;
     }
+    const qsizetype size = bytes.size();
+    startTransfer({requestor, property, type, std::move(bytes), nullptr}, size);
+}
+
+// A large text goes out as it is encoded: the first piece does not wait for the whole.
+void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
+    if (encoding().Size() <= pieceSize()) {
+        put(requestor, property, type, encoding().Whole());
+        return;
+    }
+    startTransfer({requestor, property, type, {}, utf8_}, utf8_->Size());
+    utf8_->Start(pieceSize()); // while the requestor takes the announcement
+}
+
+void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
     // A requestor that asks again on the same property has given up the earlier transfer.
-    std::erase_if(transfers_, [&](const Transfer& transfer) {
-        return transfer.requestor == requestor && transfer.property == property;
+    std::erase_if(transfers_, [&](const Transfer& other) {
+        return other.requestor == transfer.requestor && other.property == transfer.property;
     });
-    watchRequestor(requestor, true);
-    const auto size = static_cast<uint32_t>(
-        std::min<qsizetype>(bytes.size(), std::numeric_limits<uint32_t>::max()));
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, atoms_[Incr], 32,
-                        1, &size);
-    transfers_.push_back({requestor, property, type, std::move(bytes), 0, Clock::now()});
+    watchRequestor(transfer.requestor, true);
+    const auto announced =
+        static_cast<uint32_t>(std::min<qsizetype>(size, std::numeric_limits<uint32_t>::max()));
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property,
+                        atoms_[Incr], 32, 1, &announced);
+    transfer.lastAsked = Clock::now();
+    transfers_.push_back(std::move(transfer));
     if (!stallCheck_.isActive()) {
         stallCheck_.start();
     }
@@ -273,13 +292,19 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     if (transfer == transfers_.end()) {
         return;
     }
-    const qsizetype length = std::min(pieceSize(), transfer->bytes.size() - transfer->sent);
+    const QByteArrayView bytes = transfer->encoding
+                                     ? transfer->encoding->Start(transfer->sent + pieceSize())
+                                     : QByteArrayView(transfer->bytes);
+    const qsizetype length = std::min(pieceSize(), bytes.size() - transfer->sent);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
-                        static_cast<uint32_t>(length),
-                        transfer->bytes.constData() + transfer->sent);
+                        static_cast<uint32_t>(length), bytes.data() + transfer->sent);
     xcb_flush(connection_);
     transfer->sent += length;
     transfer->lastAsked = Clock::now();
+    if (transfer->encoding) {
+        // The next piece, encoded while the requestor takes this one.
+        transfer->encoding->Start(transfer->sent + pieceSize());
+    }
     if (length == 0) {
         transfers_.erase(transfer);
         watchRequestor(requestor, false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Utf8.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -9,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -59,9 +62,11 @@ private:
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
-        QByteArray bytes; // shares the owner's buffer: no copy per requestor
+        QByteArray bytes;
+        // Or the text's UTF-8, shared with the owner and encoded as far as the pieces go.
+        std::shared_ptr<Utf8Encoding> encoding;
         qsizetype sent = 0;
-        std::chrono::steady_clock::time_point lastAsked;
+        std::chrono::steady_clock::time_point lastAsked = {};
     };
 
     bool takeAt(xcb_timestamp_t time);
@@ -70,6 +75,9 @@ private:
     bool serveMultiple(xcb_window_t requestor, xcb_atom_t property);
     void serveTargets(xcb_window_t requestor, xcb_atom_t property);
     void put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, QByteArray bytes);
+    void putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type);
+    void startTransfer(Transfer transfer, qsizetype size);
+    Utf8Encoding& encoding();
     void sendNextPiece(xcb_window_t requestor, xcb_atom_t property);
     qsizetype pieceSize() const;
     bool latin1();
@@ -84,10 +92,10 @@ private:
     std::array<xcb_atom_t, AtomCount> atoms_{};
     bool owns_ = false;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    // The content: the text, its UTF-8 form encoded on the first request, and whether it is
+    // The content: the text, its UTF-8 form encoded from the first request on, and whether it is
     // all Latin-1 (so that STRING loses nothing), found out on the first question.
     QString text_;
-    std::optional<QByteArray> utf8_;
+    std::shared_ptr<Utf8Encoding> utf8_;
     std::optional<bool> latin1_;
     qsizetype maxRequestBytes_;
     std::vector<Transfer> transfers_;
