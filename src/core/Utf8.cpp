@@ -420,9 +420,19 @@ QByteArray encodeUtf8(QStringView text) {
 qsizetype utf8Size(QStringView text) {
     qsizetype size = text.size();
     qsizetype surrogates = 0;
-    for (const QChar unit : text) { // a loop the compiler vectorises
-        size += qsizetype(unit.unicode() >= 0x80) + qsizetype(unit.unicode() >= 0x800);
-        surrogates += qsizetype(unit.isSurrogate());
+    const char16_t* units = text.utf16();
+    // In stretches short enough for 32-bit counts, which the compiler keeps in vector lanes.
+    constexpr qsizetype stretch = qsizetype{1} << 20;
+    for (qsizetype from = 0; from < text.size(); from += stretch) {
+        uint32_t extra = 0;
+        uint32_t halves = 0;
+        for (const char16_t* unit = units + from;
+             unit != units + std::min(text.size(), from + stretch); ++unit) {
+            extra += uint32_t(*unit >= 0x80) + uint32_t(*unit >= 0x800);
+            halves += uint32_t((*unit & 0xF800) == 0xD800);
+        }
+        size += extra;
+        surrogates += halves;
     }
     // Counted as three bytes each above: a pair takes four, a lone one "?".
     for (qsizetype pos = 0; surrogates > 0 && pos < text.size(); ++pos) {
