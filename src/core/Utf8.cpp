@@ -450,7 +450,8 @@ qsizetype utf8Size(QStringView text) {
     return size;
 }
 
-Utf8Encoding::Utf8Encoding(QString text) : text_(std::move(text)), size_(utf8Size(text_)) {}
+Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
+    : text_(std::move(text)), size_(utf8Size(text_)), room_(std::move(room)) {}
 
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
@@ -458,8 +459,7 @@ Utf8Encoding::Utf8Encoding(QByteArray whole)
 QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
     if (encodedBytes_ < std::min(wanted, size_)) {
         if (bytes_.isNull()) {
-            bytes_ = QByteArray(size_, Qt::Uninitialized);
-            AdviseLargeBuffer(bytes_.data(), size_);
+            allocate();
         }
         auto* const begin = reinterpret_cast<uint8_t*>(bytes_.data());
         uint8_t* out = begin + encodedBytes_;
@@ -470,6 +470,18 @@ QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
         encodedBytes_ = out - begin;
     }
     return QByteArrayView(bytes_.constData(), encodedBytes_);
+}
+
+// Room far larger than the text would keep memory for nothing.
+void Utf8Encoding::allocate() {
+    if (room_.isDetached() && room_.capacity() >= size_ && room_.capacity() / 2 <= size_) {
+        bytes_ = std::move(room_);
+        bytes_.resize(size_);
+    } else {
+        room_ = QByteArray();
+        bytes_ = QByteArray(size_, Qt::Uninitialized);
+        AdviseLargeBuffer(bytes_.data(), size_);
+    }
 }
 
 const QByteArray& Utf8Encoding::Whole() {

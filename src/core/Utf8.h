@@ -46,9 +46,13 @@ qsizetype utf8Size(QStringView text);
 // bytes are those of encodeUtf8.
 class Utf8Encoding {
 public:
-    explicit Utf8Encoding(QString text);
+    // `room`: the buffer of an earlier encoding, written over when nothing else shares it and
+    // it fits: fresh memory takes far longer to fill the first time.
+    explicit Utf8Encoding(QString text, QByteArray room = {});
     // Bytes that came as UTF-8: nothing to encode.
     explicit Utf8Encoding(QByteArray whole);
+    // The buffer, for a later encoding's room.
+    QByteArray TakeBuffer() { return std::move(bytes_.isNull() ? room_ : bytes_); }
 
     qsizetype Size() const { return size_; }
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
@@ -56,8 +60,11 @@ public:
     const QByteArray& Whole();
 
 private:
+    void allocate();
+
     QString text_;
     qsizetype size_;
+    QByteArray room_;
     QByteArray bytes_;
     qsizetype encodedUnits_ = 0;
     qsizetype encodedBytes_ = 0;

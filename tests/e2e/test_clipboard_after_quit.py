@@ -4,9 +4,10 @@ manager running, a holder process offers it until another program copies."""
 from harness import wait
 
 
-def replace_and_quit(program, clipboard):
+def replace_and_quit(program, clipboard, keyboard):
     """The program rewrites another program's copy, so that the clipboard holds its own text,
     and ends with "終了(&X)"."""
+    keyboard.bind("Ｘ")  # before the start: a map reloaded while typing can lose the character
     app = program.start()
     app.icon()
     clipboard.offer("abcabc")
@@ -16,8 +17,8 @@ def replace_and_quit(program, clipboard):
     assert app.quit() == 0
 
 
-def test_own_text_is_kept_until_another_program_copies(program, clipboard):
-    replace_and_quit(program, clipboard)
+def test_own_text_is_kept_until_another_program_copies(program, clipboard, keyboard):
+    replace_and_quit(program, clipboard, keyboard)
     clipboard.holds("aＸcaＸc")
     holders = program.clipboard_holders()
     assert len(holders) == 1
@@ -30,9 +31,9 @@ def test_own_text_is_kept_until_another_program_copies(program, clipboard):
     assert again.running()
 
 
-def test_a_clipboard_manager_takes_the_text_over(program, clipboard):
+def test_a_clipboard_manager_takes_the_text_over(program, clipboard, keyboard):
     manager = clipboard.manager()
-    replace_and_quit(program, clipboard)
+    replace_and_quit(program, clipboard, keyboard)
     assert "saved aＸcaＸc" in manager._lines()
     assert not program.clipboard_holders()
     clipboard.holds("aＸcaＸc")

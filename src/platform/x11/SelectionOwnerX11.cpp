@@ -61,7 +61,7 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window
 }
 
 bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
-    forgetContent();
+    keepRoom();
     text_ = std::move(text);
     return takeAt(time);
 }
@@ -85,7 +85,7 @@ bool SelectionOwner::takeAt(xcb_timestamp_t time) {
 }
 
 bool SelectionOwner::Release(xcb_timestamp_t time) {
-    forgetContent();
+    keepRoom(); // the program's own write follows
     owns_ = false;
     xcb_set_selection_owner(connection_, XCB_WINDOW_NONE, atoms_[Clipboard], time);
     const auto owner = owned(xcb_get_selection_owner_reply(
@@ -93,17 +93,30 @@ bool SelectionOwner::Release(xcb_timestamp_t time) {
     return owner && owner->owner == XCB_WINDOW_NONE;
 }
 
-// Transfers under way keep their own share of the bytes.
+// Transfers under way keep their own share of the bytes. The room kept for the next encoding
+// goes too: once the content is gone, the memory is given back.
 void SelectionOwner::forgetContent() {
     text_ = QString();
     utf8_.reset();
     latin1_.reset();
+    room_ = QByteArray();
+}
+
+// The encoded bytes of the content the program replaces with its own, when no transfer still
+// needs them, become the next encoding's room: a replace and its undo, each pasted, then fill
+// memory already in use instead of fresh pages.
+void SelectionOwner::keepRoom() {
+    QByteArray room = !utf8_                   ? std::move(room_)
+                      : utf8_.use_count() == 1 ? utf8_->TakeBuffer()
+                                               : QByteArray();
+    forgetContent();
+    room_ = std::move(room);
 }
 
 // The one place the text is encoded: once per write, from the first request for it on.
 Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = std::make_shared<Utf8Encoding>(text_);
+        utf8_ = std::make_shared<Utf8Encoding>(text_, std::move(room_));
     }
     return *utf8_;
 }

@@ -32,6 +32,8 @@ public:
     bool TakeUtf8(QByteArray utf8, xcb_timestamp_t time);
     // Gives the clipboard up and leaves it empty; false when the server does not confirm it.
     bool Release(xcb_timestamp_t time);
+    // Another program owns the clipboard: nothing is kept for the next encoding.
+    void ForgetRoom() { room_ = QByteArray(); }
     bool Owns() const { return owns_; }
     const QString& Text() const { return text_; }
     const QByteArray& Utf8();
@@ -83,6 +85,7 @@ private:
     bool latin1();
     QByteArray latin1Bytes() const;
     void forgetContent();
+    void keepRoom();
     void drop(xcb_window_t requestor);
     void dropStalled();
     void watchRequestor(xcb_window_t requestor, bool watch);
@@ -96,6 +99,7 @@ private:
     // all Latin-1 (so that STRING loses nothing), found out on the first question.
     QString text_;
     std::shared_ptr<Utf8Encoding> utf8_;
+    QByteArray room_;
     std::optional<bool> latin1_;
     qsizetype maxRequestBytes_;
     std::vector<Transfer> transfers_;
