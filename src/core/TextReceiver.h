@@ -26,8 +26,6 @@ public:
     std::optional<QString> Finish();
 
 private:
-    void reserve(qsizetype units);
-
     Encoding encoding_;
     Utf8Decoder utf8_;
     QString text_;
