@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <ostream>
@@ -151,25 +152,28 @@ TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
     }
 }
 
-// The result's buffer is advised before it is written, whether its size comes from a count
-// (longer replacement) or from the input (shorter one), and the text comes out whole.
+// The result's buffer is advised before it is written: at the result's size from a count
+// (longer replacement), or at the input's (shorter one; cut down after, which may move it).
 TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
     static std::vector<std::pair<const char*, qsizetype>> advised;
     SetPageAdvice([](void* start, qsizetype bytes) {
         advised.emplace_back(static_cast<const char*>(start), bytes);
     });
+    const QString input = u"ab-"_s.repeated(1000);
     for (const QString& replacement : {u"xyz"_s, u"x"_s}) {
         SCOPED_TRACE(replacement.toStdString());
         advised.clear();
-        QString text = u"ab-"_s.repeated(1000);
+        QString text = input;
         EXPECT_EQ(replaceText(
                       text, u"ab"_s, replacement, -1, [] {}, [] { return true; }),
                   1000);
         EXPECT_EQ(text, (replacement + u"-"_s).repeated(1000));
         ASSERT_EQ(advised.size(), 1u);
-        const auto* result = reinterpret_cast<const char*>(text.constData());
-        EXPECT_EQ(advised[0].first, result);
-        EXPECT_GE(advised[0].second, text.size() * qsizetype(sizeof(QChar)));
+        const qsizetype bufferUnits = std::max(text.size(), input.size());
+        EXPECT_EQ(advised[0].second, bufferUnits * qsizetype(sizeof(QChar)));
+        if (text.size() > input.size()) {
+            EXPECT_EQ(advised[0].first, reinterpret_cast<const char*>(text.constData()));
+        }
     }
     SetPageAdvice(nullptr);
 }
