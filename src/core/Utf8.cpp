@@ -376,7 +376,7 @@ void Utf8Decoder::AppendTo(QString& text, QByteArrayView piece) {
         return;
     }
     const qsizetype size = text.size();
-    text.resize(size + MostUnits(piece));
+    text.resize(size + pendingSize_ + piece.size()); // a unit per byte at most
     auto* const begin = reinterpret_cast<char16_t*>(text.data());
     char16_t* out = begin + size;
     const auto* in = reinterpret_cast<const uint8_t*>(piece.data());

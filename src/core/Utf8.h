@@ -18,9 +18,6 @@ public:
     // Appends the piece's characters to `text`. Once the bytes are invalid, the text holds what
     // came before and nothing more is decoded.
     void AppendTo(QString& text, QByteArrayView piece);
-    // The most units AppendTo adds for the piece: one a byte, those the last piece left
-    // unfinished included.
-    qsizetype MostUnits(QByteArrayView piece) const { return pendingSize_ + piece.size(); }
     // Whether all the pieces together were valid, with no sequence left unfinished.
     bool Finish() const { return !invalid_ && pendingSize_ == 0; }
 
