@@ -407,14 +407,8 @@ qsizetype Utf8Decoder::completePending(const uint8_t* in, qsizetype size, char16
     return decodeSequence(pending_, length, out) < 0 ? -1 : taken;
 }
 
-QByteArray encodeUtf8(QStringView text) {
-    QByteArray bytes(3 * text.size(), Qt::Uninitialized); // three bytes a unit at most
-    AdviseLargeBuffer(bytes.data(), bytes.size());
-    auto* const begin = reinterpret_cast<uint8_t*>(bytes.data());
-    uint8_t* out = begin;
-    encodeUnits(text.utf16(), 0, text.size(), text.size(), out);
-    bytes.resize(out - begin);
-    return bytes;
+QByteArray encodeUtf8(const QString& text) {
+    return Utf8Encoding(text).Whole();
 }
 
 qsizetype utf8Size(QStringView text) {

@@ -33,7 +33,7 @@ private:
 
 // The text as UTF-8, byte for byte what QString::toUtf8() gives: a surrogate without its other
 // half, which has no UTF-8 form, becomes "?" as there, so that other programs see the same bytes.
-QByteArray encodeUtf8(QStringView text);
+QByteArray encodeUtf8(const QString& text);
 
 // The size of encodeUtf8's bytes for the text, found without encoding it.
 qsizetype utf8Size(QStringView text);
