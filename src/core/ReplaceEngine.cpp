@@ -3,14 +3,19 @@
 #include "core/NumberText.h"
 #include "core/PageAdvice.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -254,6 +259,7 @@ public:
     const Probe& probe() const { return probe_; }
     // Every position with the probe's units holds an occurrence, and no two of them overlap.
     bool hitsAreOccurrences() const { return size_ <= 3 && !canOverlap_; }
+    bool isAt(const char16_t* at) const { return std::equal(units_, units_ + size_, at); }
 
 private:
     // Candidates whose units between the probed ones match too.
@@ -350,10 +356,10 @@ qsizetype resultLength(qsizetype inputLength, int32_t found, qsizetype growthPer
 // few units.
 class PartWriter {
 public:
-    PartWriter(const QString& input, qsizetype from, qsizetype searchSize, const QChar* insert,
+    PartWriter(QStringView input, qsizetype from, qsizetype searchSize, const QChar* insert,
                qsizetype insertSize, QChar* out, const QChar* outEnd)
-        : in_(input.constData()), inEnd_(in_ + input.size()), searchSize_(searchSize),
-          insert_(insert), insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from),
+        : in_(input.data()), inEnd_(in_ + input.size()), searchSize_(searchSize), insert_(insert),
+          insertSize_(insertSize), out_(out), outEnd_(outEnd), from_(from),
           lastStepBlock_(insertSize <= step ? input.size() - 2 * step - searchSize : -1),
           stepRoom_((blockUnits + 1) * (step + insertSize)) {}
 
@@ -455,6 +461,85 @@ void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom,
     });
 }
 
+// Threads kept for the parts of long runs: started once, they cost a run no start-up.
+QThreadPool& workerPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+// Calls work(i) for every i below count, 0 on the calling thread and the others on the pool's;
+// returns once all are done.
+template <typename Work> void acrossThreads(int count, const Work& work) {
+    std::latch done(count - 1);
+    for (int i = 1; i < count; ++i)
+        workerPool().start([&work, &done, i] {
+            work(i);
+            done.count_down();
+        });
+    work(0);
+    done.wait();
+}
+
+// A part of a text shared among threads: the occurrences that begin in [begin, end) are its own.
+// A search string that cannot overlap itself makes every match an occurrence, so each part is
+// searched without knowing the others.
+struct Part {
+    qsizetype begin;
+    qsizetype end;
+    qsizetype count = 0;
+    // Where the text after the part begins: its end, or past an occurrence that reaches beyond.
+    qsizetype until = 0;
+    // Where its text begins (after the part before), and where its result goes.
+    qsizetype from = 0;
+    QChar* out = nullptr;
+    QChar* outEnd = nullptr;
+};
+
+// Parts of `partUnits` from `begin`, at most `most` of them, the last one ending at `end`.
+std::vector<Part> partsOf(qsizetype begin, qsizetype end, qsizetype partUnits, int most) {
+    std::vector<Part> parts;
+    for (; begin < end && int(parts.size()) < most; begin += partUnits)
+        parts.push_back({begin, std::min(begin + partUnits, end)});
+    return parts;
+}
+
+void countPart(const Finder& finder, QStringView input, Part& part) {
+    const qsizetype size = finder.size();
+    part.count =
+        countOccurrences(finder, input.sliced(part.begin, part.end - part.begin + size - 1),
+                         std::numeric_limits<int32_t>::max());
+    // Only an occurrence this close to the end reaches beyond it, and two this close would overlap.
+    part.until = part.end;
+    for (qsizetype at = std::max(part.begin, part.end - size + 1); at < part.end; ++at)
+        if (finder.isAt(input.utf16() + at)) {
+            part.until = at + size;
+            break;
+        }
+}
+
+// Counts the parts on the threads and returns their sum.
+qsizetype countParts(const Finder& finder, QStringView input, std::vector<Part>& parts) {
+    acrossThreads(int(parts.size()), [&](int i) { countPart(finder, input, parts[i]); });
+    qsizetype found = 0;
+    for (const Part& part : parts)
+        found += part.count;
+    return found;
+}
+
+// Writes a part's occurrences and the text after them up to the next part's. Its writer sees the
+// input end there, so its steps never write into the next part's result.
+void writePart(const Finder& finder, QStringView input, const Part& part, const QChar* insert,
+               qsizetype insertSize) {
+    const qsizetype size = finder.size();
+    PartWriter writer(input.first(part.until), part.from, size, insert, insertSize, part.out,
+                      part.outEnd);
+    int32_t left = int32_t(part.count);
+    if (left > 0)
+        findAndWrite(finder, input.first(part.end + size - 1), std::max(part.begin, part.from),
+                     left, writer);
+    std::copy(input.begin() + writer.from(), input.begin() + part.until, writer.out());
+}
+
 } // namespace
 
 int32_t replaceLimitFromCount(const QVariant& count) {
@@ -468,6 +553,18 @@ int32_t replaceLimitFromCount(const QVariant& count) {
 
 namespace detail {
 
+namespace {
+std::optional<WorkSharing> sharingForTests;
+} // namespace
+
+WorkSharing defaultWorkSharing() {
+    return {std::clamp(QThread::idealThreadCount(), 1, 8), qsizetype(1) << 22};
+}
+
+void SetWorkSharing(std::optional<WorkSharing> sharing) {
+    sharingForTests = sharing;
+}
+
 ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString& replacement,
                        int32_t limit)
     : input_(text), search_(search), replacement_(replacement) {
@@ -476,8 +573,12 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
     reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
+    const WorkSharing sharing = sharingForTests.value_or(defaultWorkSharing());
+    if (sharing.workers > 1 && !searchCanOverlap_ && sharing.partUnits >= search_.size() &&
+        input_.size() >= 2 * sharing.partUnits)
+        sharing_ = sharing;
     if (replacement_.size() > search_.size()) {
-        reachable_ = countOccurrences(Finder(search_, searchCanOverlap_), input_, reachable_);
+        reachable_ = std::min<qsizetype>(countAll(), reachable_);
         if (reachable_ > 0)
             allocateOutput(
                 resultLength(input_.size(), reachable_, replacement_.size() - search_.size()));
@@ -492,8 +593,22 @@ void ReplaceRun::allocateOutput(qsizetype length) {
     AdviseLargeBuffer(out_, length * qsizetype(sizeof(QChar)));
 }
 
+qsizetype ReplaceRun::countAll() const {
+    const Finder finder(search_, searchCanOverlap_);
+    if (sharing_.workers == 1)
+        return countOccurrences(finder, input_, reachable_);
+    const qsizetype searchEnd = input_.size() - search_.size() + 1;
+    std::vector<Part> parts = partsOf(
+        0, searchEnd, (searchEnd + sharing_.workers - 1) / sharing_.workers, sharing_.workers);
+    return countParts(finder, input_, parts);
+}
+
 int32_t ReplaceRun::nextBatch() {
     written_ += std::exchange(batchSize_, 0);
+    if (sharing_.workers > 1) {
+        batchSize_ = nextRound(reachable_ - written_);
+        return batchSize_;
+    }
     const int32_t wanted = std::min(reachable_ - written_, batchCapacity);
     if (wanted <= 0)
         return 0;
@@ -512,6 +627,43 @@ int32_t ReplaceRun::nextBatch() {
     return batchSize_;
 }
 
+int32_t ReplaceRun::nextRound(int32_t wanted) {
+    const Finder finder(search_, searchCanOverlap_);
+    const qsizetype searchEnd = input_.size() - search_.size() + 1;
+    while (wanted > 0 && roundFrom_ < searchEnd) {
+        std::vector<Part> parts =
+            partsOf(roundFrom_, searchEnd, sharing_.partUnits, sharing_.workers);
+        const qsizetype found = countParts(finder, input_, parts);
+        if (found == 0) {
+            roundFrom_ = parts.back().end;
+            continue;
+        }
+        if (output_.isNull())
+            allocateOutput(input_.size()); // replacing cannot lengthen the text
+        batchFrom_ = from_;
+        batchOut_ = out_;
+        batchSearchFrom_ = roundFrom_;
+        if (found > wanted) // the limit ends the run inside this round
+            return writeOccurrences(roundFrom_, wanted);
+        const qsizetype growth = replacement_.size() - search_.size();
+        for (Part& part : parts) {
+            // The text's last part may be shorter than the occurrence that reaches into it.
+            part.until = std::max(part.until, from_);
+            part.from = from_;
+            part.out = out_;
+            out_ += part.until - from_ + part.count * growth;
+            part.outEnd = out_;
+            from_ = part.until;
+        }
+        acrossThreads(int(parts.size()), [&](int i) {
+            writePart(finder, input_, parts[i], insertUnits(), replacement_.size());
+        });
+        roundFrom_ = from_;
+        return int32_t(found);
+    }
+    return 0;
+}
+
 qsizetype ReplaceRun::firstOccurrenceBlock() const {
     qsizetype first = -1;
     Finder(search_, searchCanOverlap_).scan(input_, 0, [&](qsizetype block, uint32_t) {
@@ -521,11 +673,13 @@ qsizetype ReplaceRun::firstOccurrenceBlock() const {
     return first;
 }
 
+const QChar* ReplaceRun::insertUnits() const {
+    return replacement_.size() <= stepUnits ? reinterpret_cast<const QChar*>(paddedReplacement_)
+                                            : replacement_.constData();
+}
+
 int32_t ReplaceRun::writeOccurrences(qsizetype searchFrom, int32_t count) {
-    const QChar* insert = replacement_.size() <= stepUnits
-                              ? reinterpret_cast<const QChar*>(paddedReplacement_)
-                              : replacement_.constData();
-    PartWriter writer(input_, from_, search_.size(), insert, replacement_.size(), out_,
+    PartWriter writer(input_, from_, search_.size(), insertUnits(), replacement_.size(), out_,
                       output_.constData() + output_.size());
     int32_t left = count;
     if (count > 0)

@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <optional>
 
 namespace yurane {
 
@@ -14,12 +15,27 @@ int32_t replaceLimitFromCount(const QVariant& count);
 
 namespace detail {
 
+// How a run shares a long text among threads: rounds of `workers` parts of `partUnits` units each,
+// searched and written at once, the calling thread taking one part. With one worker, or a search
+// whose occurrences could overlap, the run is the calling thread's alone.
+struct WorkSharing {
+    int workers;
+    qsizetype partUnits;
+};
+// As many workers as the processor has cores, up to 8 (more add no speed to passes bound by
+// memory), on parts of 8 MiB: waking the threads costs a shorter text more than they save.
+WorkSharing defaultWorkSharing();
+// For tests: small parts exercise the rounds on short texts. nullopt: the default again.
+void SetWorkSharing(std::optional<WorkSharing> sharing);
+
 // A replace run without its hooks. Each batch of occurrences is found and written in one pass
 // before the hooks are called for it, and kept when they let the run go on: the hooks, called once
 // per occurrence, then stay inline in the caller's loop instead of costing a call through a
 // function object each. The result is allocated once: at the input's size when replacing cannot
 // lengthen the text (and shrunk in place at the end), else at its exact size from a first pass that
-// counts the occurrences.
+// counts the occurrences. A long text shared among threads is found and written a round at a time,
+// each round one batch: every part counts its occurrences, and then writes them where the counts
+// before it say its result begins.
 class ReplaceRun {
 public:
     static constexpr int32_t batchCapacity = 1024;
@@ -28,7 +44,7 @@ public:
                int32_t limit);
 
     // Keeps the batch before, then finds and writes the next one, at most batchCapacity
-    // occurrences. Returns its size; 0 when none is left.
+    // occurrences (or a round's). Returns its size; 0 when none is left.
     int32_t nextBatch();
     // Ends the run at the occurrence `stopping` of the batch, which is not replaced; the text keeps
     // the replacements before it and then the rest as it was. Returns the count, stopping one
@@ -41,7 +57,14 @@ public:
     static constexpr qsizetype stepUnits = 16;
 
 private:
+    // Several threads find and write the occurrences of the next rounds until one has some, or the
+    // end; returns how many.
+    int32_t nextRound(int32_t wanted);
+    // The occurrences in the whole text, up to reachable_.
+    qsizetype countAll() const;
     void allocateOutput(qsizetype length);
+    // The replacement as the writers copy it: padded when it is short.
+    const QChar* insertUnits() const;
     // Where the search may begin: the block of the first occurrence, or -1 if there is none.
     qsizetype firstOccurrenceBlock() const;
     // Finds from `searchFrom` and writes up to `count` occurrences; returns how many it wrote.
@@ -61,6 +84,8 @@ private:
     qsizetype batchFrom_ = 0;       // from_ and out_ where the batch began
     QChar* batchOut_ = nullptr;
     qsizetype batchSearchFrom_ = 0; // where its search began
+    WorkSharing sharing_{1, 0};     // rounds when workers > 1
+    qsizetype roundFrom_ = 0;       // where the next round's search begins
     QString output_;
     QChar* out_ = nullptr;
     // The replacement followed by room, so that a short one is copied in one fixed-size step.

@@ -3,6 +3,7 @@
 #include "core/PageAdvice.h"
 #include "support/ReplaceByRule.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,9 @@ using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
 using yurane::SetPageAdvice;
+using yurane::detail::defaultWorkSharing;
+using yurane::detail::SetWorkSharing;
+using yurane::detail::WorkSharing;
 using yurane::test::Outcome;
 using yurane::test::replaceByRule;
 using yurane::test::run;
@@ -95,10 +100,27 @@ template <typename T, size_t N> T pick(std::mt19937& random, const T (&values)[N
     return values[std::uniform_int_distribution<size_t>(0, N - 1)(random)];
 }
 
-TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
+// The run on the calling thread alone, and shared among threads in parts this small: rounds of a
+// few parts, occurrences across the parts' ends, rounds without any, stops and limits inside a
+// round.
+struct Sharing {
+    const char* name;
+    WorkSharing sharing;
+};
+
+const Sharing sharings[] = {
+    {"alone", {1, 0}}, {"threeParts4Units", {3, 4}}, {"fourParts7Units", {4, 7}}};
+
+class SharedReplaceTest : public ::testing::TestWithParam<Sharing> {
+protected:
+    void SetUp() override { SetWorkSharing(GetParam().sharing); }
+    void TearDown() override { SetWorkSharing(std::nullopt); }
+};
+
+TEST_P(SharedReplaceTest, MatchesTheRuleOnRandomTexts) {
     std::mt19937 random(20240601);
-    const int32_t limits[] = {-1, -1, -7, 0, 1, 2, 3};
-    const int stops[] = {0, 0, 1, 2, 3};
+    const int32_t limits[] = {-1, -1, -7, 0, 1, 2, 3, 9};
+    const int stops[] = {0, 0, 1, 2, 3, 8, 21};
     for (int i = 0; i < 20000; ++i) {
         // Short texts with many overlaps, and long ones where occurrences are sparse.
         const bool isShort = i % 2 == 0;
@@ -115,24 +137,24 @@ TEST(ReplaceTextTest, MatchesTheRuleOnRandomTexts) {
     }
 }
 
-// Over a thousand occurrences, as the engine finds and writes them in batches of 1024 ahead of
-// their hooks, after a stretch without any, with parts shorter and longer than it copies in one
-// step: replacements that shorten the text and ones that lengthen it, stops on either side of a
-// batch's end.
-TEST(ReplaceTextTest, MatchesTheRuleAcrossBatchesAndLongParts) {
-    QString text(37, u'x');
-    for (int i = 0; i < 1100; ++i)
-        text += QString(i * 7 % 23, u'x') + u"ab"_s;
-    const int stops[] = {0, 1, 2, 1024, 1025, 1100};
-    for (const qsizetype replacementLength : {0, 1, 15, 16, 17, 40})
-        for (const int32_t limit : {-1, 1050})
-            for (const int stopAt : stops) {
-                SCOPED_TRACE(::testing::Message() << "replacement " << replacementLength
-                                                  << " limit " << limit << " stop " << stopAt);
-                const QString replacement(replacementLength, u'R');
-                ASSERT_EQ(run(engineUnderTest, text, u"ab"_s, replacement, limit, stopAt),
-                          run(&replaceByRule, text, u"ab"_s, replacement, limit, stopAt));
-            }
+INSTANTIATE_TEST_SUITE_P(Sharings, SharedReplaceTest, ::testing::ValuesIn(sharings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text long enough to be shared as the program shares it, each part's result written where the
+// counts before it say: occurrences at the parts' ends, a replacement longer and one shorter.
+TEST(ReplaceTextTest, SharesALongTextAsTheProgramDoes) {
+    std::mt19937 random(7);
+    QStringList pieces;
+    for (qsizetype units = 0; units < 5 * defaultWorkSharing().partUnits / 2;) {
+        pieces += QString(std::uniform_int_distribution<int>(0, 40)(random), u'x');
+        units += pieces.back().size() + 3;
+    }
+    const QString text = pieces.join(u"abc"_s);
+    for (const QString& replacement : {u"XY"_s, u"<ABC>"_s}) {
+        const Outcome outcome = run(engineUnderTest, text, u"abc"_s, replacement);
+        EXPECT_EQ(outcome.count, pieces.size() - 1);
+        EXPECT_TRUE(outcome.text == pieces.join(replacement)) << replacement.toStdString();
+    }
 }
 
 // Long enough that the engine's counters of sixteen bits each would wrap.
