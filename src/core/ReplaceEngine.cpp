@@ -2,16 +2,13 @@
 
 #include "core/NumberText.h"
 #include "core/PageAdvice.h"
-
-#include <QThread>
-#include <QThreadPool>
+#include "core/Threads.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <latch>
 #include <limits>
 #include <new>
 #include <utility>
@@ -461,25 +458,6 @@ void findAndWrite(const Finder& finder, QStringView input, qsizetype searchFrom,
     });
 }
 
-// Threads kept for the parts of long runs: started once, they cost a run no start-up.
-QThreadPool& workerPool() {
-    static QThreadPool pool;
-    return pool;
-}
-
-// Calls work(i) for every i below count, 0 on the calling thread and the others on the pool's;
-// returns once all are done.
-template <typename Work> void acrossThreads(int count, const Work& work) {
-    std::latch done(count - 1);
-    for (int i = 1; i < count; ++i)
-        workerPool().start([&work, &done, i] {
-            work(i);
-            done.count_down();
-        });
-    work(0);
-    done.wait();
-}
-
 // A part of a text shared among threads: the occurrences that begin in [begin, end) are its own.
 // A search string that cannot overlap itself makes every match an occurrence, so each part is
 // searched without knowing the others.
@@ -558,7 +536,7 @@ std::optional<WorkSharing> sharingForTests;
 } // namespace
 
 WorkSharing defaultWorkSharing() {
-    return {std::clamp(QThread::idealThreadCount(), 1, 8), qsizetype(1) << 22};
+    return {workThreads(), threadPartUnits};
 }
 
 void SetWorkSharing(std::optional<WorkSharing> sharing) {

@@ -22,8 +22,7 @@ struct WorkSharing {
     int workers;
     qsizetype partUnits;
 };
-// As many workers as the processor has cores, up to 8 (more add no speed to passes bound by
-// memory), on parts of 8 MiB: waking the threads costs a shorter text more than they save.
+// The work threads, on parts of the size worth a thread.
 WorkSharing defaultWorkSharing();
 // For tests: small parts exercise the rounds on short texts. nullopt: the default again.
 void SetWorkSharing(std::optional<WorkSharing> sharing);

@@ -1,9 +1,12 @@
 #include "core/Utf8.h"
 #include "core/PageAdvice.h"
+#include "core/Threads.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #if YURANE_VECTOR_CODE && defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -411,7 +414,9 @@ QByteArray encodeUtf8(const QString& text) {
     return Utf8Encoding(text).Whole();
 }
 
-qsizetype utf8Size(QStringView text) {
+namespace {
+
+qsizetype utf8SizeAlone(QStringView text) {
     qsizetype size = text.size();
     qsizetype surrogates = 0;
     const char16_t* units = text.utf16();
@@ -442,6 +447,26 @@ qsizetype utf8Size(QStringView text) {
         size -= 2;
     }
     return size;
+}
+
+} // namespace
+
+// A long text in parts on the work threads, none of them ending between the halves of a pair.
+qsizetype utf8Size(QStringView text) {
+    const int parts = int(std::min<qsizetype>(workThreads(), text.size() / threadPartUnits));
+    if (parts < 2)
+        return utf8SizeAlone(text);
+    std::vector<qsizetype> ends(parts, text.size());
+    for (int i = 0; i + 1 < parts; ++i) {
+        ends[i] = text.size() / parts * (i + 1);
+        ends[i] += text[ends[i] - 1].isHighSurrogate() && text[ends[i]].isLowSurrogate();
+    }
+    std::vector<qsizetype> sizes(parts);
+    acrossThreads(parts, [&](int i) {
+        const qsizetype begin = i == 0 ? 0 : ends[i - 1];
+        sizes[i] = utf8SizeAlone(text.sliced(begin, ends[i] - begin));
+    });
+    return std::accumulate(sizes.begin(), sizes.end(), qsizetype(0));
 }
 
 Utf8Encoding::Utf8Encoding(QString text, QByteArray room)

@@ -1,4 +1,5 @@
 #include "core/Utf8.h"
+#include "core/Threads.h"
 
 #include <QStringDecoder>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 namespace yurane {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 using Pieces = std::vector<QByteArrayView>;
 
@@ -241,6 +244,17 @@ TEST(EncodeUtf8, GivesQtsBytesForLongRandomUnits) {
         }
         SCOPED_TRACE(round);
         expectQtsBytes(text, random);
+    }
+}
+
+// A text long enough to be counted in parts on the work threads. Pairs fill it after one unit or
+// none: as its length divides by every count of threads, each part's end splits a pair in one of
+// the two texts.
+TEST(EncodeUtf8, CountsALongTextInPartsWithoutSplittingAPair) {
+    const qsizetype pairs = 420 * ((threadPartUnits + 419) / 420);
+    for (const QString& start : {u""_s, u"a"_s}) {
+        const QString text = start + u"\U0001F600"_s.repeated(pairs);
+        EXPECT_EQ(utf8Size(text), text.toUtf8().size()) << "after " << start.size();
     }
 }
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace yurane {
+
+// Threads for passes over long texts: as many as the processor has cores, up to 8 (more add no
+// speed to passes bound by memory).
+int workThreads();
+
+// The least text, in UTF-16 units (8 MiB), worth a thread of its own: waking one costs a shorter
+// part more than it saves.
+constexpr qsizetype threadPartUnits = qsizetype(1) << 22;
+
+// Calls work(i) for every i below count, 0 on the calling thread and the others on threads kept
+// for such work; returns once all are done. The work must not throw.
+void acrossThreads(int count, const std::function<void(int)>& work);
+
+} // namespace yurane
