@@ -451,26 +451,41 @@ qsizetype utf8SizeAlone(QStringView text) {
 
 } // namespace
 
-// A long text in parts on the work threads, none of them ending between the halves of a pair.
-qsizetype utf8Size(QStringView text) {
-    const int parts = int(std::min<qsizetype>(workThreads(), text.size() / threadPartUnits));
-    if (parts < 2)
-        return utf8SizeAlone(text);
-    std::vector<qsizetype> ends(parts, text.size());
-    for (int i = 0; i + 1 < parts; ++i) {
-        ends[i] = text.size() / parts * (i + 1);
-        ends[i] += text[ends[i] - 1].isHighSurrogate() && text[ends[i]].isLowSurrogate();
+namespace detail {
+
+std::vector<Utf8Part> utf8Parts(QStringView text) {
+    const int count = int(std::clamp<qsizetype>(text.size() / threadPartUnits, 1, workThreads()));
+    std::vector<Utf8Part> parts(count, {text.size(), 0});
+    for (int i = 0; i + 1 < count; ++i) {
+        qsizetype& end = parts[i].end;
+        end = text.size() / count * (i + 1);
+        end += text[end - 1].isHighSurrogate() && text[end].isLowSurrogate();
     }
-    std::vector<qsizetype> sizes(parts);
-    acrossThreads(parts, [&](int i) {
-        const qsizetype begin = i == 0 ? 0 : ends[i - 1];
-        sizes[i] = utf8SizeAlone(text.sliced(begin, ends[i] - begin));
-    });
-    return std::accumulate(sizes.begin(), sizes.end(), qsizetype(0));
+    const auto count_ = [&](int i) {
+        const qsizetype begin = i == 0 ? 0 : parts[i - 1].end;
+        parts[i].bytes = utf8SizeAlone(text.sliced(begin, parts[i].end - begin));
+    };
+    if (count == 1)
+        count_(0);
+    else
+        acrossThreads(count, count_);
+    return parts;
+}
+
+} // namespace detail
+
+qsizetype utf8Size(QStringView text) {
+    qsizetype size = 0;
+    for (const detail::Utf8Part& part : detail::utf8Parts(text))
+        size += part.bytes;
+    return size;
 }
 
 Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
-    : text_(std::move(text)), size_(utf8Size(text_)), room_(std::move(room)) {}
+    : text_(std::move(text)), parts_(detail::utf8Parts(text_)), room_(std::move(room)) {
+    for (const detail::Utf8Part& part : parts_)
+        size_ += part.bytes;
+}
 
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
@@ -479,6 +494,10 @@ QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
     if (encodedBytes_ < std::min(wanted, size_)) {
         if (bytes_.isNull()) {
             allocate();
+        }
+        if (parts_.size() > 1) {
+            encodeParts();
+            return QByteArrayView(bytes_);
         }
         auto* const begin = reinterpret_cast<uint8_t*>(bytes_.data());
         uint8_t* out = begin + encodedBytes_;
@@ -489,6 +508,24 @@ QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
         encodedBytes_ = out - begin;
     }
     return QByteArrayView(bytes_.constData(), encodedBytes_);
+}
+
+// Each part where the sizes before it end; the parts hold no pair across their ends, so each
+// gives the bytes it would in the whole.
+void Utf8Encoding::encodeParts() {
+    const char16_t* units = QStringView(text_).utf16();
+    auto* const bytes = reinterpret_cast<uint8_t*>(bytes_.data());
+    acrossThreads(int(parts_.size()), [&](int i) {
+        qsizetype begin = 0;
+        uint8_t* out = bytes;
+        for (int before = 0; before < i; ++before) {
+            begin = parts_[before].end;
+            out += parts_[before].bytes;
+        }
+        encodeUnits(units, begin, parts_[i].end, text_.size(), out);
+    });
+    encodedUnits_ = text_.size();
+    encodedBytes_ = size_;
 }
 
 // Room far larger than the text would keep memory for nothing.

@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <vector>
 
 namespace yurane {
 
@@ -38,9 +39,21 @@ QByteArray encodeUtf8(const QString& text);
 // The size of encodeUtf8's bytes for the text, found without encoding it.
 qsizetype utf8Size(QStringView text);
 
+namespace detail {
+// A part of a text, none ending between the halves of a pair, and its size in UTF-8.
+struct Utf8Part {
+    qsizetype end;
+    qsizetype bytes;
+};
+// A long text in parts for the work threads, counted on them; a shorter one in one part.
+std::vector<Utf8Part> utf8Parts(QStringView text);
+} // namespace detail
+
 // A text's UTF-8 encoded a part at a time into one buffer, as far as it is wanted: another
-// program can be sent the first part of a large text while the rest is still to encode. The
-// bytes are those of encodeUtf8.
+// program can be sent the first part of a large text while the rest is still to encode. A text
+// long enough for the work threads is encoded whole at the first want, on all of them: faster
+// than any program takes it, so its pieces cost the sender nothing more. The bytes are those of
+// encodeUtf8.
 class Utf8Encoding {
 public:
     // `room`: the buffer of an earlier encoding, written over when nothing else shares it and
@@ -58,9 +71,11 @@ public:
 
 private:
     void allocate();
+    void encodeParts();
 
     QString text_;
-    qsizetype size_;
+    std::vector<detail::Utf8Part> parts_;
+    qsizetype size_ = 0;
     QByteArray room_;
     QByteArray bytes_;
     qsizetype encodedUnits_ = 0;

@@ -247,14 +247,19 @@ TEST(EncodeUtf8, GivesQtsBytesForLongRandomUnits) {
     }
 }
 
-// A text long enough to be counted in parts on the work threads. Pairs fill it after one unit or
-// none: as its length divides by every count of threads, each part's end splits a pair in one of
-// the two texts.
-TEST(EncodeUtf8, CountsALongTextInPartsWithoutSplittingAPair) {
+// Texts long enough to be counted and encoded in parts on the work threads. Pairs fill the first
+// two after one unit or none: as their length divides by every count of threads, each part's end
+// splits a pair in one of them. The third mixes every length of sequence, lone surrogates too.
+TEST(EncodeUtf8, CountsAndEncodesALongTextInPartsAsQt) {
     const qsizetype pairs = 420 * ((threadPartUnits + 419) / 420);
-    for (const QString& start : {u""_s, u"a"_s}) {
-        const QString text = start + u"\U0001F600"_s.repeated(pairs);
-        EXPECT_EQ(utf8Size(text), text.toUtf8().size()) << "after " << start.size();
+    const QString mixed = u"ab置換\U0001F600c"_s + QChar(0xDC00) + u"é"_s;
+    const QString texts[] = {u"\U0001F600"_s.repeated(pairs),
+                             u"a"_s + u"\U0001F600"_s.repeated(pairs),
+                             mixed.repeated(2 * threadPartUnits / mixed.size() + 5)};
+    for (const QString& text : texts) {
+        const QByteArray expected = text.toUtf8();
+        EXPECT_EQ(utf8Size(text), expected.size());
+        EXPECT_TRUE(encodeUtf8(text) == expected) << "a text of " << text.size() << " units";
     }
 }
 
