@@ -1,4 +1,5 @@
 #include "core/TextReceiver.h"
+#include "core/PageAdvice.h"
 
 #include <QLatin1StringView>
 
@@ -9,6 +10,8 @@ TextReceiver::TextReceiver(Encoding encoding) : encoding_(encoding) {}
 void TextReceiver::Reserve(qsizetype bytes) {
     if (bytes > text_.capacity()) {
         text_.reserve(bytes); // one UTF-16 unit at most per byte in either encoding
+        // Large pages fill several times faster than fresh small ones.
+        AdviseLargeBuffer(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
     }
 }
 

@@ -1,8 +1,10 @@
 #include "core/TextReceiver.h"
+#include "core/PageAdvice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace yurane {
@@ -75,6 +77,20 @@ TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
         EXPECT_EQ(*text, QString::fromUtf8(bytes));
         EXPECT_LE(text->capacity(), bytes.size());
     }
+}
+
+// The announced room is advised before the text is written into it: large pages fill faster.
+TEST(TextReceiver, AdvisesTheReservedRoom) {
+    static std::vector<std::pair<const void*, qsizetype>> advised;
+    SetPageAdvice([](void* start, qsizetype bytes) { advised.emplace_back(start, bytes); });
+    TextReceiver receiver(Encoding::Utf8);
+    receiver.Reserve(1000);
+    receiver.Append("abc");
+    const std::optional<QString> text = receiver.Finish();
+    SetPageAdvice(nullptr);
+    ASSERT_EQ(advised.size(), 1u);
+    EXPECT_EQ(advised[0].first, text->constData());
+    EXPECT_EQ(advised[0].second, text->capacity() * qsizetype(sizeof(QChar)));
 }
 
 } // namespace
