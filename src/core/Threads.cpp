@@ -4,7 +4,8 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <latch>
+#include <atomic>
+#include <memory>
 
 namespace yurane {
 namespace {
@@ -21,15 +22,27 @@ int workThreads() {
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
+// Each thread takes the next part not yet taken, the calling thread too: the work is done even
+// when the pool's threads are slow to wake on a busy machine, or cannot start at all. A thread
+// that wakes after the last part was taken touches nothing of the caller's.
 void acrossThreads(int count, const std::function<void(int)>& work) {
-    std::latch done(count - 1);
+    struct Progress {
+        std::atomic<int> taken = 0;
+        std::atomic<int> done = 0;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const auto takeParts = [progress, &work, count] {
+        for (int part = progress->taken++; part < count; part = progress->taken++) {
+            work(part);
+            if (++progress->done == count)
+                progress->done.notify_all();
+        }
+    };
     for (int i = 1; i < count; ++i)
-        pool().start([&work, &done, i] {
-            work(i);
-            done.count_down();
-        });
-    work(0);
-    done.wait();
+        pool().start(takeParts);
+    takeParts();
+    for (int done = progress->done; done < count; done = progress->done)
+        progress->done.wait(done);
 }
 
 } // namespace yurane

@@ -14,8 +14,8 @@ int workThreads();
 // part more than it saves.
 constexpr qsizetype threadPartUnits = qsizetype(1) << 22;
 
-// Calls work(i) for every i below count, 0 on the calling thread and the others on threads kept
-// for such work; returns once all are done. The work must not throw.
+// Calls work(i) once for every i below count, on the calling thread and on threads kept for such
+// work, at once; returns once all are done. The work must not throw.
 void acrossThreads(int count, const std::function<void(int)>& work);
 
 } // namespace yurane
