@@ -10,9 +10,9 @@ namespace yurane {
 // speed to passes bound by memory).
 int workThreads();
 
-// The least text, in UTF-16 units (8 MiB), worth a thread of its own: waking one costs a shorter
+// The least text, in UTF-16 units (2 MiB), worth a thread of its own: waking one costs a shorter
 // part more than it saves.
-constexpr qsizetype threadPartUnits = qsizetype(1) << 22;
+constexpr qsizetype threadPartUnits = qsizetype(1) << 20;
 
 // Calls work(i) once for every i below count, on the calling thread and on threads kept for such
 // work, at once; returns once all are done. The work must not throw.
