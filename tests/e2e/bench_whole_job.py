@@ -35,9 +35,16 @@ def make_text(megabytes):
     return SEARCH.join(rng.choices(pieces, k=int(megabytes * 1e6 / average)))
 
 
+def timed_out_after(seconds, command):
+    """The command with a deadline from coreutils: Python's own wait for a deadline polls with
+    sleeps of up to 50 ms, which would round each timed step up by as much."""
+    return ["timeout", str(seconds), *command]
+
+
 def xclip(desktop, *args, **kwargs):
-    return subprocess.run(["xclip", *args, "-selection", "clipboard"], env=desktop.env,
-                          check=True, timeout=XCLIP_TIMEOUT, **kwargs)
+    command = ["xclip", *args, "-selection", "clipboard"]
+    return subprocess.run(timed_out_after(XCLIP_TIMEOUT, command), env=desktop.env, check=True,
+                          **kwargs)
 
 
 def read_back(desktop, keep=True):
@@ -53,9 +60,10 @@ def sed_job(desktop, source):
     start = time.monotonic()
     with open(source, "rb") as text:
         xclip(desktop, "-i", stdin=text, stdout=subprocess.DEVNULL)
-    subprocess.run(f"xclip -o -selection clipboard | sed 's/{SEARCH}/{REPLACEMENT}/g' "
-                   "| xclip -i -selection clipboard", shell=True, env=desktop.env, check=True,
-                   timeout=XCLIP_TIMEOUT, stdout=subprocess.DEVNULL)
+    pipeline = (f"xclip -o -selection clipboard | sed 's/{SEARCH}/{REPLACEMENT}/g' "
+                "| xclip -i -selection clipboard")
+    subprocess.run(timed_out_after(XCLIP_TIMEOUT, ["sh", "-c", pipeline]), env=desktop.env,
+                   check=True, stdout=subprocess.DEVNULL)
     read_back(desktop, keep=False)
     return time.monotonic() - start, read_back(desktop)
 
