@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 #if YURANE_VECTOR_CODE && defined(__GNUC__) && defined(__x86_64__)
@@ -461,14 +460,10 @@ std::vector<Utf8Part> utf8Parts(QStringView text) {
         end = text.size() / count * (i + 1);
         end += text[end - 1].isHighSurrogate() && text[end].isLowSurrogate();
     }
-    const auto count_ = [&](int i) {
+    acrossThreads(count, [&](int i) {
         const qsizetype begin = i == 0 ? 0 : parts[i - 1].end;
         parts[i].bytes = utf8SizeAlone(text.sliced(begin, parts[i].end - begin));
-    };
-    if (count == 1)
-        count_(0);
-    else
-        acrossThreads(count, count_);
+    });
     return parts;
 }
 
