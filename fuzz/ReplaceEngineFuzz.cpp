@@ -1,5 +1,6 @@
 // The engine against the transcribed rule: text, search and replacement over a small alphabet
-// (lone surrogate halves included), any limit, and a stop in any pass.
+// (lone surrogate halves included), any limit, and a stop in any pass, on the calling thread alone
+// or shared among threads.
 #include "FuzzInput.h"
 #include "core/ReplaceEngine.h"
 #include "support/ReplaceByRule.h"
@@ -32,12 +33,20 @@ int32_t limitOf(uint8_t byte) {
     }
 }
 
+// Parts this small give short texts the rounds of long ones.
+detail::WorkSharing sharingOf(uint8_t byte) {
+    static const detail::WorkSharing sharings[] = {{1, 0}, {2, 1}, {3, 4}, {4, 7}};
+    return sharings[byte % std::size(sharings)];
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
     const int32_t limit = limitOf(input.byte());
-    const int stopAt = input.byte() % 8;
+    const uint8_t stopAndSharing = input.byte();
+    const int stopAt = stopAndSharing % 8;
+    detail::SetWorkSharing(sharingOf(stopAndSharing / 8));
     const QString search = textOf(input.field());
     const QString replacement = textOf(input.field());
     const QString text = textOf(input.remaining());
