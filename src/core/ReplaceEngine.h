@@ -16,7 +16,7 @@ int32_t replaceLimitFromCount(const QVariant& count);
 namespace detail {
 
 // How a run shares a long text among threads: rounds of `workers` parts of `partUnits` units each,
-// searched and written at once, the calling thread taking one part. With one worker, or a search
+// searched and written at once, the calling thread among the workers. With one worker, or a search
 // whose occurrences could overlap, the run is the calling thread's alone.
 struct WorkSharing {
     int workers;
