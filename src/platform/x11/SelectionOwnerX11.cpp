@@ -194,6 +194,12 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
+    // Once the answer is out: a transfer it announced is encoded while the requestor reads it.
+    for (Transfer& transfer : transfers_) {
+        if (transfer.encoding) {
+            transfer.encoding->Start(transfer.sent + pieceSize());
+        }
+    }
 }
 
 bool SelectionOwner::serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
@@ -275,7 +281,6 @@ void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_at
         return;
     }
     startTransfer({requestor, property, type, {}, utf8_}, utf8_->Size());
-    utf8_->Start(pieceSize()); // while the requestor takes the announcement
 }
 
 void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
