@@ -415,7 +415,7 @@ QByteArray encodeUtf8(const QString& text) {
 
 namespace {
 
-qsizetype utf8SizeAlone(QStringView text) {
+qsizetype sizeInUtf8(QStringView text) {
     qsizetype size = text.size();
     qsizetype surrogates = 0;
     const char16_t* units = text.utf16();
@@ -462,19 +462,12 @@ std::vector<Utf8Part> utf8Parts(QStringView text) {
     }
     acrossThreads(count, [&](int i) {
         const qsizetype begin = i == 0 ? 0 : parts[i - 1].end;
-        parts[i].bytes = utf8SizeAlone(text.sliced(begin, parts[i].end - begin));
+        parts[i].bytes = sizeInUtf8(text.sliced(begin, parts[i].end - begin));
     });
     return parts;
 }
 
 } // namespace detail
-
-qsizetype utf8Size(QStringView text) {
-    qsizetype size = 0;
-    for (const detail::Utf8Part& part : detail::utf8Parts(text))
-        size += part.bytes;
-    return size;
-}
 
 Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
     : text_(std::move(text)), parts_(detail::utf8Parts(text_)), room_(std::move(room)) {

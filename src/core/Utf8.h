@@ -36,11 +36,9 @@ private:
 // half, which has no UTF-8 form, becomes "?" as there, so that other programs see the same bytes.
 QByteArray encodeUtf8(const QString& text);
 
-// The size of encodeUtf8's bytes for the text, found without encoding it.
-qsizetype utf8Size(QStringView text);
-
 namespace detail {
-// A part of a text, none ending between the halves of a pair, and its size in UTF-8.
+// A part of a text, none ending between the halves of a pair, and the size of its encodeUtf8
+// bytes, found without encoding it.
 struct Utf8Part {
     qsizetype end;
     qsizetype bytes;

@@ -190,7 +190,6 @@ QString units(std::initializer_list<char16_t> list) {
 void expectQtsBytes(const QString& text, std::mt19937& random) {
     const QByteArray expected = text.toUtf8();
     ASSERT_EQ(encodeUtf8(text), expected);
-    ASSERT_EQ(utf8Size(text), expected.size());
     Utf8Encoding encoding(text);
     ASSERT_EQ(encoding.Size(), expected.size());
     for (qsizetype wanted = 0; wanted < expected.size(); wanted += qsizetype(random() % 70)) {
@@ -258,7 +257,7 @@ TEST(EncodeUtf8, CountsAndEncodesALongTextInPartsAsQt) {
                              mixed.repeated(2 * threadPartUnits / mixed.size() + 5)};
     for (const QString& text : texts) {
         const QByteArray expected = text.toUtf8();
-        EXPECT_EQ(utf8Size(text), expected.size());
+        EXPECT_EQ(Utf8Encoding(text).Size(), expected.size());
         EXPECT_TRUE(encodeUtf8(text) == expected) << "a text of " << text.size() << " units";
     }
 }
