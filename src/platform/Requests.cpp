@@ -67,7 +67,8 @@ public:
                        stderr);
             return false;
         }
-        QLocalServer::removeServer(path); // left by an instance that crashed: this one holds the lock
+        QLocalServer::removeServer(
+            path); // left by an instance that crashed: this one holds the lock
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(path)) {
             return false;

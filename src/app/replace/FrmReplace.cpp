@@ -61,6 +61,8 @@ FrmReplaceForm::FrmReplaceForm()
     CboSource = addHistoryBox(Client(), 240);
     Label1 = addCaption(Client(), QStringLiteral("置換後の文字列："), 610, 1455);
     CboReplace = addHistoryBox(Client(), 600);
+    NameByLabel(CboSource, LblSource);
+    NameByLabel(CboReplace, Label1);
 
     CmdShow = addButton(QStringLiteral("表示"), QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を表示します"), 120,
                         855, &FrmReplaceForm::CmdShow_Click);
