@@ -90,10 +90,13 @@ CommandLine answerCommandLine(int argc, char* argv[]) {
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("Ends the running program."));
     parser.addOptions({help, version, replace, escapes, undo, show, quit});
-    parser.addPositionalArgument(QStringLiteral("SEARCH REPLACEMENT"),
-                                 QStringLiteral("With --replace: the string to find, and what "
-                                                "each occurrence becomes."),
-                                 QStringLiteral("[--replace [-e] SEARCH REPLACEMENT]"));
+    // The two as one clause of the usage line.
+    parser.addPositionalArgument(QStringLiteral("SEARCH"),
+                                 QStringLiteral("With --replace: the string to find."),
+                                 QStringLiteral("[--replace [-e] SEARCH"));
+    parser.addPositionalArgument(QStringLiteral("REPLACEMENT"),
+                                 QStringLiteral("With --replace: what each occurrence becomes."),
+                                 QStringLiteral("REPLACEMENT]"));
     const bool parsed = parser.parse(arguments);
     // Without an application object Qt cannot name the program in the usage line.
     const QString usage =

@@ -104,6 +104,22 @@ class Program:
                 full[name] = value
         return full
 
+    @property
+    def socket_path(self):
+        """The running instance's socket, in its private runtime folder."""
+        return os.path.join(self.runtime, "yurane.socket")
+
+    def command(self, *args, env=None, wrapper=(), timeout=60):
+        """Runs `yurane ARGS` as a command line does (a key binding, a shell) and returns the
+        finished process, its output as text."""
+        return subprocess.run([*wrapper, self.exe, *args], env=self.environment(env),
+                              capture_output=True, text=True, timeout=timeout)
+
+    def command_in_background(self, *args):
+        """Starts `yurane ARGS`; communicate() gives its output."""
+        return subprocess.Popen([self.exe, *args], env=self.environment(), text=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
     def start(self, env=None, wrapper=()):
         """wrapper: a command that runs the program, e.g. as another user."""
         proc = self.desktop.processes.spawn("yurane", [*wrapper, self.exe],
