@@ -54,12 +54,14 @@ struct Pending {
 
 class RequestServer : public QObject {
 public:
-    explicit RequestServer(std::function<Answer(const Request&)> answer)
-        : answer_(std::move(answer)) {
+    RequestServer() {
         connect(&server_, &QLocalServer::newConnection, this, &RequestServer::accept);
+        qApp->installEventFilter(this);
     }
 
-    bool Listen() {
+    bool Listen(std::function<Answer(const Request&)> answer) {
+        answer_ = std::move(answer);
+        server_.close();
         const QString path = socketPath();
         if (path.isEmpty() || !IsPrivateFolder(requestFolder())) {
             std::fputs("yurane: the runtime folder is not private: the command line cannot "
@@ -74,7 +76,6 @@ public:
             return false;
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        qApp->installEventFilter(this);
         return true;
     }
 
@@ -242,9 +243,9 @@ Answer awaitAnswer(QLocalSocket& socket) {
 
 void ListenForRequests(std::function<Answer(const Request&)> answer) {
     if (server == nullptr) {
-        server = new RequestServer(std::move(answer)); // lives as long as the process
-        server->Listen();
+        server = new RequestServer; // lives as long as the process
     }
+    server->Listen(std::move(answer));
 }
 
 void StopListening() {
