@@ -146,3 +146,36 @@ def test_no_text_on_the_clipboard(program, clipboard, running):
     answers(program.command("--replace", "a", "b"), 1, stderr="holds no text")
     if running:
         answers(program.command("--undo"), 1, stderr="nothing to undo")
+
+
+def owner_changes(desktop):
+    """Counts the changes of the clipboard's owner that another program watching it sees."""
+    from Xlib import display
+    from Xlib.ext import xfixes
+
+    x = display.Display(desktop.env["DISPLAY"])
+    x.xfixes_query_version()
+    x.xfixes_select_selection_input(x.screen().root, x.intern_atom("CLIPBOARD"),
+                                    xfixes.XFixesSetSelectionOwnerNotifyMask)
+    x.sync()
+
+    def count():
+        x.sync()
+        seen = 0
+        while x.pending_events():
+            seen += type(x.next_event()).__name__ == "SetSelectionOwnerNotify"
+        return seen
+
+    return count
+
+
+def test_watchers_see_one_change(program, clipboard):
+    app = started(program, clipboard, "abcabc")
+    changes = owner_changes(program.desktop)
+    answers(program.command("--replace", "bc", "X"), 0, "2\n")
+    clipboard.holds("aXaX")
+    assert changes() == 1, "the command's write is one change"
+    dialog = app.open_replace_dialog()
+    app.replace(dialog, "X", "Y")
+    clipboard.holds("aYaY")
+    assert changes() == 1, "as the button's"

@@ -43,7 +43,8 @@ TEST_F(RemoteCommandTest, ReplaceIsTheButtonsRunWithoutABox) {
     EXPECT_EQ(gReplacing, 0);
     ASSERT_TRUE(FrmReplace.IsLoaded());
     EXPECT_FALSE(FrmReplace->Visible());
-    EXPECT_EQ(Items(FrmReplace->CboSource), (QStringList{QStringLiteral("bc"), QStringLiteral("older")}));
+    EXPECT_EQ(Items(FrmReplace->CboSource),
+              (QStringList{QStringLiteral("bc"), QStringLiteral("older")}));
     EXPECT_EQ(Items(FrmReplace->CboReplace), QStringList{QStringLiteral("X")});
     EXPECT_TRUE(FrmReplace->CboSource->currentText().isEmpty()) << "the user's field untouched";
     EXPECT_TRUE(FrmReplace->CmdUndo->isEnabled());
@@ -70,8 +71,8 @@ struct RefusedCase {
     QString error;
 };
 
-class RefusedTest : public ReplaceDialogFixture, public ::testing::WithParamInterface<RefusedCase> {
-};
+class RefusedTest : public ReplaceDialogFixture,
+                    public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(RefusedTest, ChangesNothing) {
     const RefusedCase& c = GetParam();
@@ -91,16 +92,20 @@ TEST_P(RefusedTest, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     RemoteCommand, RefusedTest,
-    ::testing::Values(
-        RefusedCase{"NoSearch", replace({}, QStringLiteral("X")), QStringLiteral("abc"),
-                    kStatusRefused, QStringLiteral("検索する文字列を指定して下さい。")},
-        RefusedCase{"SameStrings", replace(QStringLiteral("ａ"), QStringLiteral("ａ")),
-                    QStringLiteral("ａ"), kStatusRefused,
-                    QStringLiteral("検索文字列と置換文字列が一致してます。")},
-        RefusedCase{"NoText", replace(QStringLiteral("a"), QStringLiteral("b")), std::nullopt,
-                    kStatusFailed, QStringLiteral("holds no text")},
-        RefusedCase{"NothingToUndo", {RequestCommand::Undo, {}, {}}, QStringLiteral("abc"),
-                    kStatusFailed, QStringLiteral("nothing to undo")}),
+    ::testing::Values(RefusedCase{"NoSearch", replace({}, QStringLiteral("X")),
+                                  QStringLiteral("abc"), kStatusRefused,
+                                  QStringLiteral("検索する文字列を指定して下さい。")},
+                      RefusedCase{"SameStrings",
+                                  replace(QStringLiteral("ａ"), QStringLiteral("ａ")),
+                                  QStringLiteral("ａ"), kStatusRefused,
+                                  QStringLiteral("検索文字列と置換文字列が一致してます。")},
+                      RefusedCase{"NoText", replace(QStringLiteral("a"), QStringLiteral("b")),
+                                  std::nullopt, kStatusFailed, QStringLiteral("holds no text")},
+                      RefusedCase{"NothingToUndo",
+                                  {RequestCommand::Undo, {}, {}},
+                                  QStringLiteral("abc"),
+                                  kStatusFailed,
+                                  QStringLiteral("nothing to undo")}),
     CaseName);
 
 TEST_F(RemoteCommandTest, ShowOpensTheDialogAtItsSearchBoxAndQuitEnds) {
@@ -119,9 +124,9 @@ TEST_F(RemoteCommandTest, IconKeys) {
     StartWatching(QStringLiteral("1"));
     int menus = 0;
     OnPopup([&menus](QMenu*) { ++menus; });
-    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Menu, Qt::NoModifier},
-                                         std::pair{Qt::Key_F10, Qt::ShiftModifier},
-                                         std::pair{Qt::Key_F10, Qt::NoModifier}}) {
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier},
+          std::pair{Qt::Key_F10, Qt::NoModifier}}) {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(&FrmMain.Get(), &press);
     }
@@ -139,8 +144,8 @@ protected:
     void SetUp() override {
         ReplaceDialogFixture::SetUp();
         ASSERT_TRUE(runtime_.isValid());
-        QFile::setPermissions(runtime_.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                   QFile::ExeOwner);
+        QFile::setPermissions(runtime_.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
         ListenForRequests([this](const Request&) {
             ranInsideAHandler = ranInsideAHandler || handlerDepthOutside;
