@@ -73,6 +73,10 @@ public:
             path); // left by an instance that crashed: this one holds the lock
         server_.setSocketOptions(QLocalServer::UserAccessOption);
         if (!server_.listen(path)) {
+            std::fputs(("yurane: the command line cannot reach this instance: " +
+                        server_.errorString().toLocal8Bit() + '\n')
+                           .constData(),
+                       stderr);
             return false;
         }
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
