@@ -52,7 +52,8 @@ test: build-test build-asan build-qt build-fuzz
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 # The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
-# private X server, then the whole job on the desktop beside a sed pipeline.
+# private X server, then the whole job on the desktop, by the dialog and by the command line,
+# beside a sed pipeline.
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
@@ -61,7 +62,7 @@ bench: deps
 	/usr/bin/python3 bench/clipboard_bench.py build-bench/src/yurane
 	YURANE_BIN=build-bench/src/yurane E2E_FILE_TIMEOUT=900 PYTHONDONTWRITEBYTECODE=1 \
 	  /usr/bin/python3 -m pytest -p no:cacheprovider -q --basetemp=build-bench/e2e \
-	  tests/e2e/bench_whole_job.py
+	  tests/e2e/bench_whole_job.py tests/e2e/bench_command_line.py
 
 # The program used for SOAK_MINUTES on a desktop of its own, its memory after every cycle.
 SOAK_MINUTES ?= 3

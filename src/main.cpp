@@ -1,8 +1,10 @@
 #include "app/ModMain.h"
+#include "app/remote/ModRemote.h"
 #include "platform/App.h"
 #include "platform/ClipboardKeeper.h"
 #include "platform/Form.h"
 #include "platform/Process.h"
+#include "platform/Requests.h"
 
 #include <QApplication>
 
@@ -12,8 +14,17 @@ int main(int argc, char* argv[]) {
     if (const std::optional<int> held = platform::RunClipboardHolder(argc, argv)) {
         return *held;
     }
-    if (const std::optional<int> status = platform::PrepareStart(argc, argv)) {
-        return *status; // --help, --version, a wrong argument or no display
+    const platform::CommandLine commandLine = platform::ReadCommandLine(argc, argv);
+    if (commandLine.exitStatus) {
+        return *commandLine.exitStatus; // --help, --version or a wrong argument
+    }
+    if (commandLine.request) {
+        if (const std::optional<int> status = Send_Request(*commandLine.request, argc, argv)) {
+            return *status;
+        }
+    }
+    if (const std::optional<int> status = platform::PrepareStart()) {
+        return *status; // no display
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("yurane"));
@@ -25,7 +36,12 @@ int main(int argc, char* argv[]) {
         return 0; // refused: another instance runs
     }
     platform::EndOnSystemRequest(End_BySystem);
+    platform::ListenForRequests(Answer_Request);
+    if (commandLine.request) {
+        Answer_Request(*commandLine.request); // --show started the program
+    }
     const int status = QApplication::exec();
+    platform::StopListening();
     platform::KeepClipboardAfterExit();
     return status;
 }

@@ -32,18 +32,32 @@ QString Application::SettingsFile(const QString& name) const {
     return config + QStringLiteral("/yurane/") + name;
 }
 
+namespace {
+
+// The lock lives in the user's own runtime directory. A crashed instance leaves no stuck lock:
+// the owner's process id is checked, and its age never makes it stale.
+std::unique_ptr<QLockFile> instanceLock() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    auto lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("yurane.lock")));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+} // namespace
+
 bool Application::PrevInstance() const {
-    // The lock lives in the user's own runtime directory. A crashed instance leaves no stuck
-    // lock: the owner's process id is checked, and its age never makes it stale.
     static std::unique_ptr<QLockFile> lock;
     static bool held = false;
     if (!lock) {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("yurane.lock")));
-        lock->setStaleLockTime(0);
+        lock = instanceLock();
         held = lock->tryLock(0);
     }
     return !held && lock->error() == QLockFile::LockFailedError;
+}
+
+bool Application::OtherInstanceRuns() const {
+    const std::unique_ptr<QLockFile> lock = instanceLock();
+    return !lock->tryLock(0) && lock->error() == QLockFile::LockFailedError;
 }
 
 void Application::LastFormUnloaded() {

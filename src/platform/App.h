@@ -19,6 +19,9 @@ public:
     // Another instance of this program runs for the same user. The first call takes the
     // instance lock, which lasts as long as the process.
     bool PrevInstance() const;
+    // Whether another instance runs, asked without taking the lock: a command from the command
+    // line goes to the running instance when there is one.
+    bool OtherInstanceRuns() const;
 
     // Set once the last form is unloaded: the program is ending and no window may come back.
     bool Ending() const { return ending_; }

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,6 +192,21 @@ public:
     }
 };
 
+// Qt moves the focus on to the next control when the focused one is disabled.
+void keepFocusOn(QWidget* control) {
+    QWidget* taker = control;
+    while (taker != nullptr &&
+           !(taker->isEnabled() && taker->isVisible() && taker->focusPolicy() & Qt::TabFocus)) {
+        taker = taker->previousInFocusChain();
+        if (taker == control || (taker != nullptr && taker->window() != control->window())) {
+            return;
+        }
+    }
+    if (taker != nullptr) {
+        taker->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 std::function<void(QMenu*)>& popupDriver() {
     static std::function<void(QMenu*)> driver;
     return driver;
@@ -198,13 +214,13 @@ std::function<void(QMenu*)>& popupDriver() {
 
 } // namespace
 
-void PopupMenu(QMenu* menu) {
+void PopupMenu(QMenu* menu, std::optional<QPoint> at) {
     static LeftButtonChooses leftButtonChooses;
     menu->installEventFilter(&leftButtonChooses); // once: installing again only moves it up
     if (popupDriver()) {
         popupDriver()(menu);
     } else {
-        menu->exec(QCursor::pos());
+        menu->exec(at.value_or(QCursor::pos()));
     }
 }
 
@@ -213,7 +229,21 @@ void SetPopupMenuDriver(std::function<void(QMenu*)> driver) {
 }
 
 void OnClick(QAbstractButton* button, std::function<void()> click) {
-    Connect(button, &QAbstractButton::clicked, button, std::move(click));
+    Connect(button, &QAbstractButton::clicked, button, [button, click = std::move(click)] {
+        const bool focused = button->hasFocus();
+        const QPointer<QAbstractButton> pressed(button);
+        click();
+        if (focused && pressed && pressed->isVisible()) {
+            keepFocusOn(pressed);
+        }
+    });
+}
+
+void NameByLabel(QComboBox* combo, QLabel* label) {
+    label->setBuddy(combo);
+    if (QLineEdit* field = combo->lineEdit()) {
+        field->setAccessibleName(label->text());
+    }
 }
 
 void AddItem(QComboBox* combo, const QString& item, int index) {

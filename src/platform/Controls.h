@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 class QAction;
@@ -70,13 +71,19 @@ void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt);
 QAction* AddMenuItem(QMenu* menu, const QString& caption, std::function<void()> click,
                      bool checkable = false);
 
-// Runs the handler when the button is pressed.
+// Runs the handler when the button is pressed. A button that had the keyboard focus keeps it,
+// also when the handler disabled it for a while; one left disabled hands it back to the
+// control before it, not on to the next (so that Space never runs on into "閉じる").
 void OnClick(QAbstractButton* button, std::function<void()> click);
 
-// Opens a pop-up menu at the pointer; returns once the chosen item's Click has run.
-void PopupMenu(QMenu* menu);
+// Opens a pop-up menu at the pointer, or at a place given on the screen (for the keyboard);
+// returns once the chosen item's Click has run.
+void PopupMenu(QMenu* menu, std::optional<QPoint> at = std::nullopt);
 // Tests drive the menu instead of opening it; an empty function restores the real menu.
 void SetPopupMenuDriver(std::function<void(QMenu*)> driver);
+
+// A screen reader names the combo box, and its edit field, by the label before it (its buddy).
+void NameByLabel(QComboBox* combo, QLabel* label);
 
 // Adds an entry to a combo box's list at index (or at the end for -1) and leaves the edit
 // field's text as it was.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Handlers.h"
 #include "platform/Process.h"
 
 #include <QObject>
@@ -54,6 +55,7 @@ void ReportUntrapped(const QString& description) noexcept;
 // The one boundary between the event loop and a handler: nothing thrown in a handler may
 // unwind through Qt. What the handler freed goes back to the system once it has returned.
 template <class Handler> void RunHandler(Handler&& handler) noexcept {
+    const HandlerScope running;
     try {
         std::forward<Handler>(handler)();
     } catch (const Error& e) {

@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 #include "platform/WindowSystem.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -40,10 +41,48 @@ bool isEnterKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
+int keyCode(const QKeyEvent* event) {
+    if (isEnterKey(event)) {
+        return vbKeyReturn;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        return vbKeySpace;
+    case Qt::Key_Menu:
+        return vbKeyApps;
+    case Qt::Key_F10:
+        return vbKeyF10;
+    default:
+        return 0;
+    }
+}
+
+int shiftState(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return (modifiers.testFlag(Qt::ShiftModifier) ? vbShiftMask : 0) |
+           (modifiers.testFlag(Qt::ControlModifier) ? vbCtrlMask : 0) |
+           (modifiers.testFlag(Qt::AltModifier) ? vbAltMask : 0);
+}
+
+// Assistive technology sees each form as the window it is: a titled one of fixed size as a
+// dialog, the sizable viewer and the icon window as plain windows. Qt's own reading of a bare
+// widget is a filler.
+QAccessibleInterface* accessibleForm(const QString&, QObject* object) {
+    auto* form = qobject_cast<Form*>(object);
+    if (form == nullptr || !form->isWindow()) {
+        return nullptr;
+    }
+    const bool dialog = !form->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                        form->minimumSize() == form->maximumSize();
+    return new QAccessibleWidget(form, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
 } // namespace
 
 Form::Form(const QString& name, const FormStyle& style)
     : QWidget(nullptr, flagsFor(style)), style_(style) {
+    [[maybe_unused]] static const bool accessible =
+        (QAccessible::installFactory(&accessibleForm), true);
     setObjectName(name);
     setWindowRole(name); // lets tools beside the program tell its windows apart
     // The layouts are drawn in twips for a 9-point Japanese UI font with tight line spacing;
@@ -176,6 +215,12 @@ void Form::keyPressEvent(QKeyEvent* event) {
         button->click();
         return;
     }
+    if (focusWidget() == nullptr || focusWidget() == this) {
+        if (const int code = keyCode(event)) {
+            RunHandler([&] { Form_KeyDown(code, shiftState(event)); });
+            return;
+        }
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -221,6 +266,9 @@ int Form::menuBarHeight() const {
 void Form::showEvent(QShowEvent* event) {
     if (!style_.showInTaskbar) {
         ExcludeFromTaskbar(this);
+    }
+    if (style_.onEveryWorkspace) {
+        ShowOnEveryWorkspace(this);
     }
     windowHandle()->installEventFilter(this); // once: a filter installed again moves up
     QWidget::showEvent(event);

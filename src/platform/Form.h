@@ -24,10 +24,14 @@ struct FormStyle {
     bool showInTaskbar = true;
     bool withMenuBar = false;
     bool centredWhenShown = false; // a dialog that opens in the middle of the screen
+    bool onEveryWorkspace = false; // shown on each of the desktop's workspaces
 };
 
 enum ShowStyle { vbModeless = 0, vbModal = 1 };
 enum FormWindowState { vbNormal = 0, vbMinimized = 1, vbMaximized = 2 };
+// The keys a form's KeyDown tells apart; any other key comes as 0.
+enum KeyCodeConstants { vbKeyReturn = 13, vbKeySpace = 32, vbKeyApps = 93, vbKeyF10 = 121 };
+enum ShiftConstants { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
 
 // A window of the program. Each form class exists once, reached through its FormRef: a form
 // is loaded (created hidden, Form_Load run) on its first reference, and unloaded with Unload.
@@ -56,6 +60,8 @@ public:
     virtual void Form_Paint() {}
     virtual void Form_Resize() {}
     virtual void Form_Terminate() {}
+    // A key pressed while the form itself has the focus (no control of it takes keys).
+    virtual void Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
 
 signals:
     void Unloaded();

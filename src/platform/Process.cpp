@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "core/AppInfo.h"
+#include "core/Escapes.h"
 #include "core/PageAdvice.h"
 #include "platform/App.h"
 #include "platform/WindowSystem.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -20,6 +22,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <variant>
 
 namespace yurane::platform {
 namespace {
@@ -28,39 +31,125 @@ void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
-std::optional<int> answerCommandLine(int argc, char* argv[]) {
+int usageError(const QString& error, const QString& usage) {
+    print(stderr, QStringLiteral("yurane: ") + error + u'\n' + usage);
+    return kStatusRefused;
+}
+
+// The two strings of --replace, escapes read when asked for.
+std::variant<Request, QString> replaceRequest(const QStringList& strings, bool escapes) {
+    if (strings.size() != 2) {
+        return QStringLiteral("--replace takes two strings: SEARCH and REPLACEMENT");
+    }
+    Request request{RequestCommand::Replace, strings[0], strings[1]};
+    if (escapes) {
+        const std::optional<QString> search = readEscapes(request.search);
+        const std::optional<QString> replacement = readEscapes(request.replacement);
+        if (!search || !replacement) {
+            return QStringLiteral("--escapes reads \\n, \\r, \\t and \\\\ only; a backslash "
+                                  "before anything else, or at the end, is refused");
+        }
+        request.search = *search;
+        request.replacement = *replacement;
+    }
+    return request;
+}
+
+CommandLine answerCommandLine(int argc, char* argv[]) {
     QStringList arguments;
+    bool allUtf8 = true;
     for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        arguments << utf8.decode(QByteArrayView(argv[i]));
+        allUtf8 = allUtf8 && !utf8.hasError();
     }
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        AppTitle() + QStringLiteral(": replaces text on the clipboard. Takes no arguments."));
+        AppTitle() + QStringLiteral(": replaces text on the clipboard. Without options it starts "
+                                    "the program. The commands below go to the running program; "
+                                    "when none runs, --replace does its work alone and --show "
+                                    "starts the program."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and exits."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and exits."));
-    parser.addOptions({help, version});
+    const QCommandLineOption replace(
+        QStringLiteral("replace"),
+        QStringLiteral("Replaces every SEARCH in the clipboard's text by REPLACEMENT, as the "
+                       "replace dialog's button does, and prints the number of replacements. An "
+                       "empty REPLACEMENT deletes them. Put -- before strings that begin with -."));
+    const QCommandLineOption escapes(
+        {QStringLiteral("e"), QStringLiteral("escapes")},
+        QStringLiteral("With --replace: reads \\n, \\r, \\t and \\\\ in both strings."));
+    const QCommandLineOption undo(QStringLiteral("undo"),
+                                  QStringLiteral("Puts the text from before the last replace "
+                                                 "back on the clipboard."));
+    const QCommandLineOption show(QStringLiteral("show"),
+                                  QStringLiteral("Brings up the replace dialog, its search box "
+                                                 "focused."));
+    const QCommandLineOption quit(QStringLiteral("quit"),
+                                  QStringLiteral("Ends the running program."));
+    parser.addOptions({help, version, replace, escapes, undo, show, quit});
+    // The two as one clause of the usage line.
+    parser.addPositionalArgument(QStringLiteral("SEARCH"),
+                                 QStringLiteral("With --replace: the string to find."),
+                                 QStringLiteral("[--replace [-e] SEARCH"));
+    parser.addPositionalArgument(QStringLiteral("REPLACEMENT"),
+                                 QStringLiteral("With --replace: what each occurrence becomes."),
+                                 QStringLiteral("REPLACEMENT]"));
     const bool parsed = parser.parse(arguments);
     // Without an application object Qt cannot name the program in the usage line.
     const QString usage =
         parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("yurane"));
-    if (!parsed || !parser.positionalArguments().isEmpty()) {
-        const QString error = parsed ? QStringLiteral("Unexpected argument '%1'.")
-                                           .arg(parser.positionalArguments().constFirst())
-                                     : parser.errorText();
-        print(stderr, QStringLiteral("yurane: ") + error + u'\n' + usage);
-        return 2;
+    if (!parsed) {
+        return {usageError(parser.errorText(), usage), {}};
     }
     if (parser.isSet(help)) {
         print(stdout, usage);
-        return 0;
+        return {0, {}};
     }
     if (parser.isSet(version)) {
         print(stdout, QStringLiteral("yurane ") + AppVersion() + u'\n');
-        return 0;
+        return {0, {}};
     }
-    return std::nullopt;
+    const QStringList strings = parser.positionalArguments();
+    const int commands = int(parser.isSet(replace)) + int(parser.isSet(undo)) +
+                         int(parser.isSet(show)) + int(parser.isSet(quit));
+    if (commands > 1) {
+        return {
+            usageError(QStringLiteral("only one of --replace, --undo, --show and --quit"), usage),
+            {}};
+    }
+    if (!parser.isSet(replace)) {
+        if (!strings.isEmpty()) {
+            return {
+                usageError(QStringLiteral("Unexpected argument '%1'.").arg(strings.first()), usage),
+                {}};
+        }
+        if (parser.isSet(escapes)) {
+            return {usageError(QStringLiteral("--escapes goes with --replace"), usage), {}};
+        }
+    }
+    if (parser.isSet(replace)) {
+        if (!allUtf8) {
+            return {usageError(QStringLiteral("an argument is not valid UTF-8"), usage), {}};
+        }
+        const auto request = replaceRequest(strings, parser.isSet(escapes));
+        if (const QString* error = std::get_if<QString>(&request)) {
+            return {usageError(*error, usage), {}};
+        }
+        return {{}, std::get<Request>(request)};
+    }
+    if (parser.isSet(undo)) {
+        return {{}, Request{RequestCommand::Undo, {}, {}}};
+    }
+    if (parser.isSet(show)) {
+        return {{}, Request{RequestCommand::Show, {}, {}}};
+    }
+    if (parser.isSet(quit)) {
+        return {{}, Request{RequestCommand::Quit, {}, {}}};
+    }
+    return {};
 }
 
 // Without a runtime directory (a root shell, su) Qt warns and picks a folder itself; the process
@@ -136,17 +225,31 @@ void adviseLargePages(void* start, qsizetype bytes) {
 
 } // namespace
 
-std::optional<int> PrepareStart(int argc, char* argv[]) {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
-        return answered;
+CommandLine ReadCommandLine(int argc, char* argv[]) {
+    const CommandLine commandLine = answerCommandLine(argc, argv);
+    if (!commandLine.exitStatus) {
+        provideRuntimeDir();
     }
-    provideRuntimeDir();
+    return commandLine;
+}
+
+std::optional<int> PrepareStart() {
     UseLargePagesForLargeTexts();
     if (const QString problem = PrepareWindowSystem(); !problem.isEmpty()) {
         print(stderr, AppTitle() + QStringLiteral(": ") + problem + u'\n');
         return 1;
     }
     return std::nullopt;
+}
+
+int PrintAnswer(const Answer& answer) {
+    if (!answer.output.isEmpty()) {
+        print(stdout, answer.output + u'\n');
+    }
+    if (!answer.error.isEmpty()) {
+        print(stderr, QStringLiteral("yurane: ") + answer.error + u'\n');
+    }
+    return answer.status;
 }
 
 void EndOnSystemRequest(std::function<void()> end) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Request.h"
+
 #include <functional>
 #include <optional>
 
@@ -7,10 +9,24 @@ namespace yurane::platform {
 
 // The process around the program: what happens before Qt starts, and how the system ends it.
 
-// Runs before the application object exists: answers --help and --version, refuses any other
-// argument, and picks the window system and a runtime folder. nullopt: start the program;
-// else the exit status.
-std::optional<int> PrepareStart(int argc, char* argv[]);
+// What the command line asks for: nothing (start the program), an exit status (answered at
+// once), or a command for the running program.
+struct CommandLine {
+    std::optional<int> exitStatus;
+    std::optional<Request> request;
+};
+
+// Runs before the application object exists: answers --help and --version, refuses a wrong
+// argument, reads a command (--replace, --undo, --show, --quit), and picks a runtime folder.
+CommandLine ReadCommandLine(int argc, char* argv[]);
+
+// Then, before the program's application object: the window system. nullopt: start the
+// program; else the exit status (it cannot start).
+std::optional<int> PrepareStart();
+
+// Prints an answer as the command line's result: its output on standard output, its error on
+// standard error. Gives its exit status.
+int PrintAnswer(const Answer& answer);
 
 // From now on, SIGTERM, SIGINT, SIGHUP, the session manager's end of the session and the
 // display's going away run end once, as the program's own quit command would. A second signal

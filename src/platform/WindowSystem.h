@@ -25,6 +25,9 @@ void EndWhenDisplayCloses(std::function<void()> end);
 // Keeps a top-level window out of the task bar; call before it is first shown.
 void ExcludeFromTaskbar(QWidget* window);
 
+// Shows a top-level window on every workspace of the desktop; call before it is first shown.
+void ShowOnEveryWorkspace(QWidget* window);
+
 // Where the window's outer frame is, as the window system has it.
 QPoint FramePosition(const QWidget* window);
 

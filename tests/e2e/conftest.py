@@ -86,7 +86,10 @@ def new_program(yurane_bin, desktop, controls, mouse, keyboard, tmp_path):
                             controls, mouse, keyboard))
         return made[-1]
 
-    return make
+    yield make
+    desktop.stop()  # the programs first, before their runtime folders go
+    for program in made:
+        program.remove()
 
 
 @pytest.fixture

@@ -1,5 +1,5 @@
 """The command line: --help and --version answer at once, without a display and without
-touching the single-instance lock; any other argument is a usage error with status 2."""
+touching the single-instance lock; a wrong argument is a usage error with status 2."""
 
 import os
 import subprocess
@@ -8,10 +8,11 @@ import pytest
 
 VERSION = os.environ.get("YURANE_VERSION", "")
 
+USAGE = "Usage: yurane [options] [--replace [-e] SEARCH REPLACEMENT]\n"
 CASES = [
     # arguments, status, what stdout starts with, what stderr holds
-    (["--help"], 0, "Usage: yurane [options]\n", None),
-    (["-h"], 0, "Usage: yurane [options]\n", None),
+    (["--help"], 0, USAGE, None),
+    (["-h"], 0, USAGE, None),
     (["--version"], 0, f"yurane {VERSION}\n", None),
     (["-v"], 0, f"yurane {VERSION}\n", None),
     (["--bogus"], 2, "", "Unknown option 'bogus'"),
@@ -35,7 +36,8 @@ def test_answers_without_starting(yurane_bin, tmp_path, arguments, status, stdou
     if stderr is None:
         assert done.stderr == ""
     else:
-        assert stderr in done.stderr and "Usage: yurane [options]" in done.stderr, done.stderr
+        assert stderr in done.stderr and USAGE in done.stderr, done.stderr
     if arguments[0] in ("--help", "-h"):
-        assert "--version" in done.stdout
+        for option in ("--version", "--replace", "--escapes", "--undo", "--show", "--quit"):
+            assert option in done.stdout
     assert list(runtime.iterdir()) == [], "the instance lock is left alone"

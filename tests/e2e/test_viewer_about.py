@@ -27,7 +27,7 @@ def test_viewer(app, clipboard, keyboard):
     viewer = app.form("FrmClBord")
     assert viewer.title == VIEWER_TITLE
     clipboard.offer("copied after the viewer opened")
-    app.press(viewer, "", role="text")
+    app.press(viewer, VIEWER_TITLE, role="text")  # the text box is named by its window
     keyboard.press("ctrl+a", "ctrl+c")
     clipboard.holds("shown in the viewer")  # read when it opened, and can be copied
     app.menu_choose("d")

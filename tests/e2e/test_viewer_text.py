@@ -4,6 +4,7 @@ copied to the clipboard by Ctrl+C and by the text box's own context menu."""
 
 from harness import wait
 
+VIEWER = "ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"  # the text box is named by its window
 LINES = [f"line {n}" for n in range(1000)]
 
 
@@ -16,7 +17,7 @@ def test_select_at_both_ends_and_copy(program, settings, clipboard, keyboard):
     clipboard.offer("\n".join(LINES))
     app.menu_choose("v")
     viewer = app.form("FrmClBord")
-    text = app.controls.find(viewer, app.pid, "text", "")
+    text = app.controls.find(viewer, app.pid, "text", VIEWER)
     app.mouse.click(*text.middle())
 
     keyboard.press("ctrl+End", "shift+Home")
@@ -30,4 +31,4 @@ def test_select_at_both_ends_and_copy(program, settings, clipboard, keyboard):
     keyboard.press("c")
     wait.until(app.menu_closed, "the menu closes after \"Copy\"")
     clipboard.holds(f"{LINES[0]}\n{LINES[1]}")
-    assert app.controls.find(viewer, app.pid, "text", "").text == "\n".join(LINES)
+    assert app.controls.find(viewer, app.pid, "text", VIEWER).text == "\n".join(LINES)

@@ -32,6 +32,7 @@ FrmClBordForm::FrmClBordForm()
     // Its own view, not QPlainTextEdit: that lays out every line when its text is set, which
     // takes seconds for a large clipboard text even while the viewer is hidden.
     TxtClBord = new TextView(Client());
+    TxtClBord->setAccessibleName(windowTitle()); // the window's one control
     TxtClBord->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     TxtClBord->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     PlaceTwips(TxtClBord, 0, 0, 6615, 6015);

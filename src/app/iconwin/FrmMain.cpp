@@ -9,6 +9,7 @@
 #include "app/iconwin/ModTop.h"
 #include "app/replace/FrmReplace.h"
 #include "app/replace/ModReplace.h"
+#include "core/AppInfo.h"
 #include "core/NumberText.h"
 #include "platform/App.h"
 #include "platform/Clipboard.h"
@@ -20,7 +21,8 @@ namespace yurane {
 using namespace platform;
 
 FrmMainForm::FrmMainForm()
-    : Form(QStringLiteral("FrmMain"), {.frame = FormFrame::RaisedBorder, .showInTaskbar = false}) {
+    : Form(QStringLiteral("FrmMain"),
+           {.frame = FormFrame::RaisedBorder, .showInTaskbar = false, .onEveryWorkspace = true}) {
     SetClientSizeTwips(480, 495);
     setFixedSize(size());
     // The icon's tooltip shows while another program is active, too.
@@ -35,6 +37,10 @@ FrmMainForm::FrmMainForm()
     PlaceTwips(ImgForm, 0, 0, 480, 480);
     ImgForm->SetPicture(Icon());
     ImgForm->setToolTip(QStringLiteral("ゆらね　～ｸﾘｯﾌﾟﾎﾞｰﾄﾞ文字列置換～"));
+    // A window without a caption: a screen reader names it, and its icon, by the program.
+    setAccessibleName(AppTitle());
+    ImgForm->setAccessibleName(AppTitle());
+    ImgForm->setAccessibleDescription(ImgForm->toolTip());
     ImgForm->MouseDown = [this](int button) { ImgForm_MouseDown(button); };
     ImgForm->DblClick = [this] { ImgForm_DblClick(); };
 
@@ -117,6 +123,16 @@ void FrmMainForm::Form_Unload() {
         [this] { Save_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft")); });
 }
 
+// The keyboard's way to what the mouse does on the icon: the menu key and Shift+F10 open the
+// menu, Enter and Space open the replace dialog as a double-click does.
+void FrmMainForm::Form_KeyDown(int keyCode, int shift) {
+    if (keyCode == vbKeyApps || (keyCode == vbKeyF10 && shift == vbShiftMask)) {
+        Show_Menu(MenuAt::Icon);
+    } else if ((keyCode == vbKeyReturn || keyCode == vbKeySpace) && shift == 0) {
+        ImgForm_DblClick();
+    }
+}
+
 void FrmMainForm::ImgForm_DblClick() {
     mnuReplace_Click();
 }
@@ -196,7 +212,7 @@ void FrmMainForm::Move_InWorkArea(int32_t left, int32_t top) {
     Move(static_cast<float>(mNewLeft), static_cast<float>(mNewTop));
 }
 
-void FrmMainForm::Show_Menu() {
+void FrmMainForm::Show_Menu(MenuAt at) {
     const bool text = Clipboard().GetFormat(vbCFText);
     mnuReplace->setEnabled(text);
     // A minimised viewer has no task-bar entry: the menu brings it back.
@@ -216,7 +232,11 @@ void FrmMainForm::Show_Menu() {
     }
     mnuUndo->setEnabled(!gUndoText.isEmpty());
     mnuOpt->setEnabled(gReplacing == 0);
-    PopupMenu(mnuMain);
+    if (at == MenuAt::Icon) {
+        PopupMenu(mnuMain, ImgForm->mapToGlobal(QPoint(0, ImgForm->height())));
+    } else {
+        PopupMenu(mnuMain);
+    }
 }
 
 } // namespace yurane

@@ -37,6 +37,7 @@ public:
 
     void Form_Load() override;
     void Form_Unload() override;
+    void Form_KeyDown(int keyCode, int shift) override;
     void ImgForm_DblClick();
     void ImgForm_MouseDown(int button);
     void mnuClShow_Click();
@@ -51,7 +52,9 @@ public:
 private:
     WorkArea Get_WorkArea() const;
     void Move_InWorkArea(int32_t left, int32_t top);
-    void Show_Menu();
+    // At the pointer, or, from the keyboard, at the icon.
+    enum class MenuAt { Pointer, Icon };
+    void Show_Menu(MenuAt at = MenuAt::Pointer);
     void buildMenu();
 
     int16_t mGrabX = 0;

@@ -50,17 +50,6 @@ void copyList(const QComboBox* from, QComboBox* to, bool skipEmpty) {
     }
 }
 
-// Enters the combo box's text at the top of its list unless the list holds it already.
-void enterInHistory(QComboBox* combo) {
-    const QString text = combo->currentText();
-    for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
-            return;
-        }
-    }
-    AddItem(combo, text, 0);
-}
-
 } // namespace
 
 FrmReplaceForm::FrmReplaceForm()
@@ -72,6 +61,8 @@ FrmReplaceForm::FrmReplaceForm()
     CboSource = addHistoryBox(Client(), 240);
     Label1 = addCaption(Client(), QStringLiteral("置換後の文字列："), 610, 1455);
     CboReplace = addHistoryBox(Client(), 600);
+    NameByLabel(CboSource, LblSource);
+    NameByLabel(CboReplace, Label1);
 
     CmdShow = addButton(QStringLiteral("表示"), QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を表示します"), 120,
                         855, &FrmReplaceForm::CmdShow_Click);
@@ -223,33 +214,13 @@ void FrmReplaceForm::CmdReplace_Click() {
             MsgBox(QStringLiteral("検索文字列と置換文字列が一致してます。"), vbExclamation));
         return;
     }
-    ResumeNext([this] { enterInHistory(CboSource); });
-    ResumeNext([this] { enterInHistory(CboReplace); });
-    CmdReplace->setEnabled(false);
-    gReplacing = 1;
-    int32_t n = 0;
-    ResumeNext([&] { n = Replace_String(gWorkText, source, replacement); });
-    // From here the dialog is reached by name: closed during the run, this window is gone, and
-    // the first step that refers to the dialog loads it again hidden.
-    if (!FrmReplace->Visible() || gReplacing == 0) {
+    const std::optional<int32_t> n =
+        Replace_Clipboard(source, replacement, RunStops::WhenDialogCloses);
+    if (!n) {
         return;
     }
-    if (n > 0) {
-        // Taken before the write: once the dialog has been closed meanwhile, the notification
-        // of the write reads the new text into gClipText.
-        const QString textBefore = gClipText;
-        Write_ClipboardText(gWorkText);
-        gUndoText = textBefore;
-        FrmReplace->CmdUndo->setEnabled(true);
-        gClipText = gWorkText;
-        ResumeNext([] { FrmReplace->Get_ClipInfo(RereadClipboard); });
-    } else {
-        ResumeNext([] { FrmReplace->Get_ClipInfo(ControlsOnly); });
-    }
-    gReplacing = 0;
-    FrmReplace->CmdReplace->setEnabled(true);
     gMsgResult = static_cast<int16_t>(
-        MsgBox(QString::number(n) + QStringLiteral("個置換しました。"), vbInformation));
+        MsgBox(QString::number(*n) + QStringLiteral("個置換しました。"), vbInformation));
 }
 
 void FrmReplaceForm::CmdUndo_Click() {

@@ -15,6 +15,9 @@ void EndWhenDisplayCloses(std::function<void()>) {}
 // of the task bar.
 void ExcludeFromTaskbar(QWidget*) {}
 
+// Other window systems have no workspaces the program can name.
+void ShowOnEveryWorkspace(QWidget*) {}
+
 QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }

@@ -35,6 +35,9 @@ pid_t startHolder(int input, int output, int inputEnd, int outputEnd) {
     posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, inputEnd);
     posix_spawn_file_actions_addclose(&actions, outputEnd);
+    // Nor does it keep the ending process's standard error: whoever reads that (a shell's pipe
+    // from yurane --replace) would otherwise wait for the holder too.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);

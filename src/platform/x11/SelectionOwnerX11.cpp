@@ -84,15 +84,6 @@ bool SelectionOwner::takeAt(xcb_timestamp_t time) {
     return owns_;
 }
 
-bool SelectionOwner::Release(xcb_timestamp_t time) {
-    keepRoom(); // the program's own write follows
-    owns_ = false;
-    xcb_set_selection_owner(connection_, XCB_WINDOW_NONE, atoms_[Clipboard], time);
-    const auto owner = owned(xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atoms_[Clipboard]), nullptr));
-    return owner && owner->owner == XCB_WINDOW_NONE;
-}
-
 // Transfers under way keep their own share of the bytes. The room kept for the next encoding
 // goes too: once the content is gone, the memory is given back.
 void SelectionOwner::forgetContent() {

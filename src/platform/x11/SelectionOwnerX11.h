@@ -30,8 +30,6 @@ public:
     // came; false when another program holds it after all.
     bool Take(QString text, xcb_timestamp_t time);
     bool TakeUtf8(QByteArray utf8, xcb_timestamp_t time);
-    // Gives the clipboard up and leaves it empty; false when the server does not confirm it.
-    bool Release(xcb_timestamp_t time);
     // Another program owns the clipboard: nothing is kept for the next encoding.
     void ForgetRoom() { room_ = QByteArray(); }
     bool Owns() const { return owns_; }

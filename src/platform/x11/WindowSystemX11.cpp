@@ -155,6 +155,24 @@ void ExcludeFromTaskbar(QWidget* window) {
     xcb_flush(connection);
 }
 
+// _NET_WM_DESKTOP 0xFFFFFFFF: on all desktops. Before the window is mapped, as its own
+// property, which the window manager reads when it takes the window on.
+void ShowOnEveryWorkspace(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
+    if (desktop == XCB_ATOM_NONE) {
+        return;
+    }
+    const uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window->winId()), desktop, XCB_ATOM_CARDINAL, 32,
+                        1, &everyDesktop);
+    xcb_flush(connection);
+}
+
 // Qt's own record of a window's position can be left at the place it had before the window
 // manager reparented it, so a shown window's position is asked of the X server.
 QPoint FramePosition(const QWidget* window) {

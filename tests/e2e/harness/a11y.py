@@ -22,6 +22,9 @@ class Node:
         self.enabled = data.get("enabled", True)
         self.depth = data["depth"]
         self.enabled = data["enabled"]
+        self.focused = data.get("focused", False)
+        self.description = data.get("description", "")
+        self.labelled_by = data.get("labelled_by", [])
 
     def __repr__(self):
         return f"{self.role} {self.name!r} {self.rect}"
@@ -98,7 +101,13 @@ def _dump(pid):
         extents = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) if depth else None
         node = {"role": obj.getRoleName(), "name": obj.name or "", "depth": depth,
                 "rect": [extents.x, extents.y, extents.width, extents.height] if extents else
-                [0, 0, 0, 0], "enabled": state.contains(pyatspi.STATE_ENABLED)}
+                [0, 0, 0, 0], "enabled": state.contains(pyatspi.STATE_ENABLED),
+                "focused": state.contains(pyatspi.STATE_FOCUSED),
+                "description": obj.description or "",
+                "labelled_by": [target.name for relation in obj.getRelationSet()
+                                if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                                for target in (relation.getTarget(i)
+                                               for i in range(relation.getNTargets()))]}
         if node["role"] == "text":
             text = obj.queryText()
             node["text"] = text.getText(0, text.characterCount)

@@ -5,6 +5,7 @@ user takes with them."""
 import os
 import shutil
 import subprocess
+import tempfile
 
 from harness import wait
 from harness.processes import ended, stop
@@ -59,14 +60,18 @@ class Program:
         self.mouse = mouse
         self.keyboard = keyboard
         os.makedirs(folder)
-        self.runtime = os.path.join(folder, "runtime")
-        os.mkdir(self.runtime, 0o700)
+        # A socket's path has at most 107 bytes: the test's own folder may be too deep for the
+        # one the program listens on there. remove() deletes it.
+        self.runtime = tempfile.mkdtemp(prefix="yurane-runtime-")
         self.exe = os.path.join(folder, "yurane") if copy else binary
         if copy:
             shutil.copy2(binary, self.exe)
         self.config = os.path.join(folder, "config")
         self.settings = Settings(os.path.join(self.config, "yurane", "yurane.ini"))
         self.portable_settings = Settings(os.path.join(os.path.dirname(self.exe), "yurane.ini"))
+
+    def remove(self):
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
     def clipboard_holders(self):
         """The pids of this copy's clipboard holders, left behind to offer its text after it
@@ -103,6 +108,22 @@ class Program:
             else:
                 full[name] = value
         return full
+
+    @property
+    def socket_path(self):
+        """The running instance's socket, in its private runtime folder."""
+        return os.path.join(self.runtime, "yurane.socket")
+
+    def command(self, *args, env=None, wrapper=(), timeout=60):
+        """Runs `yurane ARGS` as a command line does (a key binding, a shell) and returns the
+        finished process, its output as text."""
+        return subprocess.run([*wrapper, self.exe, *args], env=self.environment(env),
+                              capture_output=True, text=True, timeout=timeout)
+
+    def command_in_background(self, *args):
+        """Starts `yurane ARGS`; communicate() gives its output."""
+        return subprocess.Popen([self.exe, *args], env=self.environment(), text=True,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def start(self, env=None, wrapper=()):
         """wrapper: a command that runs the program, e.g. as another user."""
