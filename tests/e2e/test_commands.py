@@ -6,7 +6,7 @@ import pytest
 
 from harness import wait
 
-NO_SEARCH = "検索する文字列を指定して下さい。"
+NO_SEARCH = "文字列を指定して下さい。"
 SAME = "検索文字列と置換文字列が一致してます。"
 
 

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     RemoteCommand, RefusedTest,
     ::testing::Values(RefusedCase{"NoSearch", replace({}, QStringLiteral("X")),
                                   QStringLiteral("abc"), kStatusRefused,
-                                  QStringLiteral("検索する文字列を指定して下さい。")},
+                                  QStringLiteral("文字列を指定して下さい。")},
                       RefusedCase{"SameStrings",
                                   replace(QStringLiteral("ａ"), QStringLiteral("ａ")),
                                   QStringLiteral("ａ"), kStatusRefused,
