@@ -98,7 +98,4 @@ private:
 // A connection of its own to the display of the environment; nothing when there is none.
 std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard();
 
-// Hands the text to a holder process of our own, which offers it until another program copies.
-void HandToHolder(const QByteArray& utf8);
-
 } // namespace yurane::platform
