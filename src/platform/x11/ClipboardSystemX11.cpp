@@ -1,7 +1,9 @@
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include "core/TextReceiver.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardQt.h"
+#include "platform/wayland/ClipboardSystemWayland.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -414,9 +416,15 @@ std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
     return system;
 }
 
-// On another platform (the tests' offscreen one) Qt's clipboard is the only one there is.
+// On a Wayland desktop whose compositor offers data control, its clipboard: through Xwayland
+// some compositors pass the clipboard between native and X11 programs only while an X11 window
+// has the focus. On another platform (the tests' offscreen one) Qt's clipboard is the only one
+// there is.
 std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        if (auto system = ConnectWaylandClipboard()) {
+            return system;
+        }
         if (auto system = ConnectX11Clipboard()) {
             return system;
         }
