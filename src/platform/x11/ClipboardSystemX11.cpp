@@ -211,7 +211,8 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>&
                                     atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
                 }
             });
-        targetsChange_ = change;
+        // An owner that answered too late is asked again when the read is tried again.
+        targetsChange_ = targetsOutcome_ == Outcome::Unanswered ? ~uint64_t{0} : change;
     }
     list = targets_;
     return targetsOutcome_;
