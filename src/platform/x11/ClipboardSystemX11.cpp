@@ -6,7 +6,6 @@
 #include "platform/wayland/ClipboardSystemWayland.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -380,23 +379,8 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
     }
 }
 
-// Announced from the event loop, once for all the changes seen until then: a storm of changes
-// is handled as its latest, and a change seen in the middle of a read does not re-enter it.
-// While changes keep coming, announcements are spaced: each costs the owner a question for its
-// formats, and a replace run would otherwise pay one at every pass of its event step.
 void X11ClipboardSystem::announceChange() {
-    if (announcing_) {
-        return;
-    }
-    announcing_ = true;
-    constexpr qint64 spacingMs = 50;
-    const qint64 wait =
-        lastAnnounced_.isValid() ? std::max<qint64>(0, spacingMs - lastAnnounced_.elapsed()) : 0;
-    QTimer::singleShot(wait, this, [this] {
-        announcing_ = false;
-        lastAnnounced_.start();
-        emit Changed();
-    });
+    notices_.Announce();
 }
 
 std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
             uint32_t y = 0;
             words >> x >> y;
             // The middle of the pixel: its edge may round to the pixel before.
-            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, 2 * x + 1, 2 * y + 1,
-                                                    2 * width, 2 * height);
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, time, 2 * x + 1, 2 * y + 1, 2 * width,
+                                                    2 * height);
         } else if (command == "press" || command == "release") {
             int button = 1;
             words >> button;
