@@ -87,8 +87,11 @@ def test_after_quit_the_text_is_still_pasted(program, desktop, clipboard, keyboa
     assert app.quit() == 0
     if desktop.x11_focus_rule:
         desktop.activate(other)
-    holds_everywhere(desktop, clipboard, "aＸcaＸc")
+    clipboard.holds("aＸcaＸc")
     assert len(program.clipboard_holders()) == 1
+    if desktop.data_control:
+        desktop.open_native_window()
+        desktop.native_holds("aＸcaＸc")
 
     if desktop.data_control:
         desktop.native_copy("native")
