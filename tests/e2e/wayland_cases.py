@@ -98,3 +98,20 @@ def test_after_quit_the_text_is_still_pasted(program, desktop, clipboard, keyboa
     else:
         clipboard.offer("another copy")
     wait.until(lambda: not program.clipboard_holders(), "the holder ends when another copies")
+
+
+def test_the_icon_stays_above_the_programs_own_windows(program, desktop, clipboard):
+    if "_NET_WM_STATE_ABOVE" not in desktop.root_window.atom_names("_NET_SUPPORTED"):
+        pytest.skip("the window manager keeps no window above the others")
+    app = start(program)
+    x11_copy(desktop, clipboard, "text")
+    app.press(app.open_replace_dialog(), "表示")
+    viewer = app.form("FrmClBord")
+    wait.until(lambda: desktop.active_window() == viewer.id, "the viewer has the focus")
+
+    def program_stacking():
+        ours = {w.id: w.role for w in app.windows()}
+        return [ours[xid] for xid in desktop.root_window.prop("_NET_CLIENT_LIST_STACKING")
+                if xid in ours]
+    wait.until(lambda: program_stacking()[-1:] == ["FrmMain"],
+               f"the icon is above the viewer and the dialog (bottom to top: {program_stacking()})")
