@@ -11,6 +11,7 @@ from harness import wait
 from harness.clipboard import Watch
 
 OTHER_WINDOW = (600, 400, 200, 150)
+VIEWER = "ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"  # the viewer's text box, named by its window
 
 
 def watch(desktop):
@@ -50,7 +51,7 @@ def test_a_native_copy_is_seen_while_a_native_window_has_the_focus(program, desk
     app = start(program)
     app.press(app.open_replace_dialog(), "表示")
     viewer = app.form("FrmClBord")
-    shown = lambda: app.controls.find(viewer, app.pid, "text", "").text  # noqa: E731
+    shown = lambda: app.controls.find(viewer, app.pid, "text", VIEWER).text  # noqa: E731
     wait.until(lambda: shown() == "first", "the viewer shows the native copy")
 
     desktop.open_native_window()
