@@ -95,7 +95,7 @@ Offer WaylandClipboardSystem::OffersText() {
     if (Owns()) {
         return Offer::Text;
     }
-    if (broken()) {
+    if (broken() || contentIsOurs_) {
         return Offer::Unanswered;
     }
     return utf8Type() != nullptr ? Offer::Text : Offer::NoText;
@@ -119,10 +119,12 @@ const char* WaylandClipboardSystem::utf8Type() const {
 }
 
 std::optional<QString> WaylandClipboardSystem::ReadText() {
+    // A source of ours that another took the clipboard from serves nothing: its successor's
+    // notice is on the way.
     if (Owns()) {
         return source_->Text();
     }
-    if (broken()) {
+    if (broken() || contentIsOurs_) {
         return std::nullopt;
     }
     const char* type = utf8Type();
@@ -248,6 +250,7 @@ void WaylandClipboardSystem::selection(void* data, zwlr_data_control_device_v1*,
     if (self->source_ && self->source_->Cancelled()) {
         self->source_.reset();
     }
+    self->contentIsOurs_ = offer != nullptr && self->source_ != nullptr;
     ++self->changes_;
     if (self->connected_) {
         self->notices_.Announce();

@@ -85,6 +85,8 @@ private:
     QSocketNotifier* notifier_ = nullptr;
     ClipboardChanges notices_{*this};
     uint64_t changes_ = 0;
+    // The selection is the content of a source of ours, served by us or by nobody.
+    bool contentIsOurs_ = false;
     bool deviceGone_ = false;
     bool connected_ = false;
 };
