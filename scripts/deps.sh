@@ -13,6 +13,8 @@ packages=(
   python3-pytest python3-xlib python3-pil
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream weston qt6-wayland
+  libwayland-dev librust-wayland-protocols-dev
+  sway mutter kwin-wayland xwayland wl-clipboard
 )
 
 missing=()

@@ -89,6 +89,18 @@ bool ClipboardBinding::TextUnreadable() const {
     return current().failed;
 }
 
+bool ClipboardBinding::ForgetFailedRead() {
+    Snapshot& snapshot = current();
+    if (!snapshot.failed) {
+        return false;
+    }
+    snapshot.offer.reset();
+    snapshot.read = false;
+    snapshot.text.reset();
+    snapshot.failed = false;
+    return true;
+}
+
 // Each write starts a new content at once, before the window system reports the change.
 // A write the window system did not take fails as a write that could not begin.
 void ClipboardBinding::Clear() {

@@ -29,6 +29,9 @@ public:
     // Whether the last read of the clipboard's present content failed: a replace would then
     // write an older text over it.
     bool TextUnreadable() const;
+    // After a failed read of the present content: the next read transfers it again. False when
+    // the last read did not fail.
+    bool ForgetFailedRead();
 
     // Tests make reads or writes fail.
     void SetReadFails(bool fails) { readFails_ = fails; }

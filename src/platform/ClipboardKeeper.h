@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <optional>
 
 namespace yurane::platform {
@@ -14,5 +16,8 @@ void KeepClipboardAfterExit();
 // UTF-8 text read from standard input until another program takes the clipboard, and gives
 // the exit status. Nothing for an ordinary start.
 std::optional<int> RunClipboardHolder(int& argc, char** argv);
+
+// Hands the text to a holder process of our own, which offers it until another program copies.
+void HandToHolder(const QByteArray& utf8);
 
 } // namespace yurane::platform

@@ -45,6 +45,9 @@ void SetStaysOnTop(QWidget* window, bool onTop) {
     if (QWindow* handle = window->windowHandle()) {
         handle->setFlags(flags);
     }
+    if (onTop) {
+        LeaveWindowGroup(window);
+    }
 }
 
 } // namespace yurane::platform

@@ -43,6 +43,11 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window);
 void AwaitFramePosition(const QWidget* window, QPoint position);
 
 // Switches staying on top of other windows on a visible window without hiding or moving it.
+// Staying on top, it stays above the program's own windows too.
 void SetStaysOnTop(QWidget* window, bool onTop);
+
+// Makes a shown window a group of its own: window managers lift the windows of a group to the
+// layer of its highest member. Each window system has its own.
+void LeaveWindowGroup(QWidget* window);
 
 } // namespace yurane::platform

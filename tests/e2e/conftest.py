@@ -16,6 +16,7 @@ from harness.clipboard import Clipboard
 from harness.desktop import Desktop
 from harness.program import Program
 from harness.user_input import Keyboard, Mouse
+from harness.wayland import WaylandDesktop
 
 # A stuck file ends itself before CTest's timeout would kill it, so that its clean-up runs.
 FILE_TIMEOUT = int(os.environ.get("E2E_FILE_TIMEOUT", "280"))
@@ -46,9 +47,13 @@ def yurane_bin():
 
 @pytest.fixture
 def desktop(request, tmp_path):
+    """Xvfb with openbox; in a file that names a COMPOSITOR, that Wayland compositor with
+    Xwayland."""
+    folder = str(tmp_path / "desktop")
+    compositor = getattr(request.module, "COMPOSITOR", None)
     marker = request.node.get_closest_marker("desktop")
     margins = marker.kwargs.get("margins", (0, 0, 0, 0)) if marker else (0, 0, 0, 0)
-    desk = Desktop(str(tmp_path / "desktop"), margins).start()
+    desk = (WaylandDesktop(folder, compositor) if compositor else Desktop(folder, margins)).start()
     yield desk
     desk.stop()
     desk.processes.dump_logs()  # shown with a failure only

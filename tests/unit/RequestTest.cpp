@@ -61,9 +61,8 @@ TEST(RequestLine, StringsAreCappedAtOneMebibyteOfUtf8) {
 }
 
 TEST(AnswerLine, ComesBackAsSentAndAnythingElseIsAFailure) {
-    const Answer answers[] = {
-        {kStatusDone, QStringLiteral("3"), {}},
-        {kStatusRefused, {}, QStringLiteral("文字列を指定して下さい。")}};
+    const Answer answers[] = {{kStatusDone, QStringLiteral("3"), {}},
+                              {kStatusRefused, {}, QStringLiteral("文字列を指定して下さい。")}};
     for (const Answer& answer : answers) {
         EXPECT_EQ(decodeAnswer(encodeAnswer(answer)), answer);
     }

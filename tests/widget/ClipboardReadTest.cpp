@@ -139,6 +139,42 @@ TEST_F(ClipboardReadTest, TheNextChangeIsReadAgain) {
     EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
 }
 
+enum class TurnTo { Menu, Dialog };
+
+class RetryTest : public ClipboardReadTest, public ::testing::WithParamInterface<TurnTo> {
+protected:
+    void TurnToTheProgram() {
+        if (GetParam() == TurnTo::Menu) {
+            ChooseFromMenu({});
+        } else {
+            OpenDialog();
+        }
+    }
+};
+
+// The owner answers late once: opening the menu or the dialog reads the same content again, in
+// one transfer, and nothing more once it has been read.
+TEST_P(RetryTest, AFailedReadIsTriedAgainWhenTheUserTurnsToTheProgram) {
+    StartWatching(QStringLiteral("1"));
+    owner_->Copy(Offer::Text, std::nullopt);
+    ASSERT_FALSE(FrmReplace->CmdReplace->isEnabled());
+    owner_->text = QStringLiteral("late");
+    owner_->transfers = 0;
+
+    TurnToTheProgram();
+    EXPECT_EQ(owner_->transfers, 1);
+    EXPECT_EQ(gClipText, QStringLiteral("late"));
+    EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
+
+    TurnToTheProgram();
+    EXPECT_EQ(owner_->transfers, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClipboardRead, RetryTest, ::testing::Values(TurnTo::Menu, TurnTo::Dialog),
+                         [](const auto& info) {
+                             return std::string(info.param == TurnTo::Menu ? "Menu" : "Dialog");
+                         });
+
 // A write the window system did not take fails as the program's writes fail, not silently.
 TEST_F(ClipboardReadTest, AWriteTheSystemRefusesFails) {
     owner_->writable = false;

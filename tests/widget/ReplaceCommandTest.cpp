@@ -338,29 +338,24 @@ TEST_F(ReplaceCommandTest, RefreshDuringARunGoesIntoTheUndoBuffer) {
     EXPECT_EQ(gUndoText, QStringLiteral("newer"));
 }
 
-TEST_F(ReplaceCommandTest, ClosingTheDialogDuringTheClipboardWriteDoesNotStopTheCommand) {
+// Other programs never see the clipboard empty between the old text and the new: each write
+// is one change, and the program's notification of it reads the new text.
+TEST_F(ReplaceCommandTest, ReplaceAndUndoEachChangeTheClipboardOnce) {
     SetClipboardText(QStringLiteral("abcabc"));
     StartWatching(QStringLiteral("1"));
     OpenDialog();
-    // The write clears the clipboard, handles events, then sets the text: close in between.
-    QObject::connect(&Clipboard(), &ClipboardBinding::Changed, FrmReplace.operator->(), [] {
-        if (!Clipboard().GetFormat(vbCFText)) {
-            QTimer::singleShot(0, [] { FrmReplace->CmdCan->click(); });
-        }
+    QStringList seen;
+    QObject::connect(&Clipboard(), &ClipboardBinding::Changed, FrmReplace.operator->(), [&seen] {
+        seen << (Clipboard().GetFormat(vbCFText) ? ClipboardText() : QStringLiteral("(empty)"));
     });
 
     Replace(QStringLiteral("bc"), QStringLiteral("X"));
+    FrmReplace->CmdUndo->click();
+    ProcessEvents();
 
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("aXaX"), QStringLiteral("abcabc")}));
     EXPECT_EQ(boxes, std::vector<RecordedBox>{CountBox(2)});
-    EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
-    EXPECT_EQ(gClipText, QStringLiteral("aXaX"));
-    EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
-    ASSERT_TRUE(FrmReplace.IsLoaded());
-    EXPECT_FALSE(FrmReplace->Visible());
-    EXPECT_TRUE(FrmReplace->CmdUndo->isEnabled());
-    EXPECT_TRUE(FrmReplace->CmdReplace->isEnabled());
-    EXPECT_EQ(Items(FrmReplace->CboSource), QStringList{QStringLiteral("bc")});
-    EXPECT_EQ(gReplacing, 0);
+    EXPECT_EQ(gClipText, QStringLiteral("abcabc"));
 }
 
 } // namespace

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Watching, ChangeDuringRunTest,
                              return std::string(info.param == Change::Text ? "Text" : "Clear");
                          });
 
-// The commands' own writes come back as two notifications, the clear and the new text.
+// The commands' own writes come back as one notification each, with the new text.
 struct Seen {
     QString clipText;
     bool replaceEnabled;
@@ -200,16 +200,11 @@ TEST_P(OwnWriteTest, ReplaceDoesNotReadItsOwnWriteUndoReadsItBack) {
     EXPECT_TRUE(dialog.CmdReplace->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Watching, OwnWriteTest,
-                         ::testing::Values(OwnWriteCase{"Replace",
-                                                        false,
-                                                        {{QStringLiteral("abcabc"), false, false},
-                                                         {QStringLiteral("abcabc"), false, true}}},
-                                           OwnWriteCase{"Undo",
-                                                        true,
-                                                        {{QStringLiteral("aXaX"), false, false},
-                                                         {QStringLiteral("abcabc"), true, true}}}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Watching, OwnWriteTest,
+    ::testing::Values(OwnWriteCase{"Replace", false, {{QStringLiteral("abcabc"), false, true}}},
+                      OwnWriteCase{"Undo", true, {{QStringLiteral("abcabc"), true, true}}}),
+    CaseName);
 
 TEST_F(WatchingTest, ChangeWhileTheFirstIsHandledIsDropped) {
     WriteSettings({QStringLiteral("[Options]"), QStringLiteral("ClipCheck=1"),

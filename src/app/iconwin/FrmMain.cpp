@@ -162,6 +162,7 @@ void FrmMainForm::mnuClHide_Click() {
 }
 
 void FrmMainForm::mnuReplace_Click() {
+    Retry_FailedRead();
     ResumeNext([this] { FrmReplace->SetIcon(Icon()); });
     ResumeNext([] { FrmReplace->CmdShow->setEnabled(true); });
     ResumeNext([] { FrmReplace->Show(); });
@@ -212,7 +213,16 @@ void FrmMainForm::Move_InWorkArea(int32_t left, int32_t top) {
     Move(static_cast<float>(mNewLeft), static_cast<float>(mNewTop));
 }
 
+// A read that failed (an owner that answered too late) is tried again when the user turns to
+// the program, so that a momentary failure does not leave "置換" disabled until the next copy.
+void FrmMainForm::Retry_FailedRead() {
+    if (Clipboard().ForgetFailedRead()) {
+        ResumeNext([] { FrmReplace->Get_ClipInfo(FrmReplaceForm::RereadClipboard); });
+    }
+}
+
 void FrmMainForm::Show_Menu(MenuAt at) {
+    Retry_FailedRead();
     const bool text = Clipboard().GetFormat(vbCFText);
     mnuReplace->setEnabled(text);
     // A minimised viewer has no task-bar entry: the menu brings it back.

@@ -55,6 +55,7 @@ private:
     // At the pointer, or, from the keyboard, at the icon.
     enum class MenuAt { Pointer, Icon };
     void Show_Menu(MenuAt at = MenuAt::Pointer);
+    void Retry_FailedRead();
     void buildMenu();
 
     int16_t mGrabX = 0;

@@ -72,9 +72,10 @@ std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& r
     return n;
 }
 
+// One step: the new text replaces the old at once. A clear before it left the clipboard empty
+// for a moment, which other programs saw as a change of its own (a bridge or a manager then put
+// an older text back).
 void Write_ClipboardText(const QString& text) {
-    ResumeNext([] { Clipboard().Clear(); });
-    DoEvents();
     ResumeNext([&text] { Clipboard().SetText(text); });
 }
 

@@ -26,8 +26,8 @@ int32_t Replace_String(QString& text, const QString& search, const QString& repl
 std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& replacement,
                                          RunStops stops);
 
-// Puts text on the clipboard as the replace and undo commands do: clear, handle pending
-// events, set. A failing step is skipped.
+// Puts text on the clipboard as the replace and undo commands do, in one step; a failing write
+// is skipped.
 void Write_ClipboardText(const QString& text);
 
 } // namespace yurane

@@ -28,4 +28,7 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
     return std::nullopt;
 }
 
+// Qt keeps a window that stays on top above the others.
+void LeaveWindowGroup(QWidget*) {}
+
 } // namespace yurane::platform

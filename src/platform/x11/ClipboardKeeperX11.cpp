@@ -1,6 +1,7 @@
 #include "platform/ClipboardKeeper.h"
 
 #include "core/FileSystem.h"
+#include "platform/wayland/ClipboardSystemWayland.h"
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,22 @@ pid_t startHolder(int input, int output, int inputEnd, int outputEnd) {
     return pid;
 }
 
+// Offers the bytes on the clipboard of the program that ended, until another program copies.
+template <typename System> int hold(System& clipboard, QByteArray utf8) {
+    if (!clipboard.SetUtf8(std::move(utf8))) {
+        return 1;
+    }
+    QObject::connect(&clipboard, &ClipboardSystem::Changed, &clipboard, [&clipboard] {
+        if (!clipboard.Owns()) {
+            QCoreApplication::quit();
+        }
+    });
+    const char owning = '\n';
+    [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, &owning, 1);
+    ::close(STDOUT_FILENO);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 // Waits until the holder says it owns the clipboard.
@@ -97,19 +114,13 @@ std::optional<int> RunClipboardHolder(int& argc, char** argv) {
     QByteArray utf8 = input.readAll();
     input.close();
     QCoreApplication app(argc, argv);
-    const std::unique_ptr<X11ClipboardSystem> clipboard = ConnectX11Clipboard();
-    if (!clipboard || !clipboard->SetUtf8(std::move(utf8))) {
-        return 1;
+    if (auto clipboard = ConnectWaylandClipboard()) {
+        return hold(*clipboard, std::move(utf8));
     }
-    QObject::connect(clipboard.get(), &ClipboardSystem::Changed, &app, [&clipboard] {
-        if (!clipboard->Owns()) {
-            QCoreApplication::quit();
-        }
-    });
-    const char owning = '\n';
-    [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, &owning, 1);
-    ::close(STDOUT_FILENO);
-    return QCoreApplication::exec();
+    if (auto clipboard = ConnectX11Clipboard()) {
+        return hold(*clipboard, std::move(utf8));
+    }
+    return 1;
 }
 
 } // namespace yurane::platform

@@ -1,10 +1,11 @@
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include "core/TextReceiver.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardQt.h"
+#include "platform/wayland/ClipboardSystemWayland.h"
 
 #include <QGuiApplication>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -209,7 +210,8 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>&
                                     atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
                 }
             });
-        targetsChange_ = change;
+        // An owner that answered too late is asked again when the read is tried again.
+        targetsChange_ = targetsOutcome_ == Outcome::Unanswered ? ~uint64_t{0} : change;
     }
     list = targets_;
     return targetsOutcome_;
@@ -377,23 +379,8 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
     }
 }
 
-// Announced from the event loop, once for all the changes seen until then: a storm of changes
-// is handled as its latest, and a change seen in the middle of a read does not re-enter it.
-// While changes keep coming, announcements are spaced: each costs the owner a question for its
-// formats, and a replace run would otherwise pay one at every pass of its event step.
 void X11ClipboardSystem::announceChange() {
-    if (announcing_) {
-        return;
-    }
-    announcing_ = true;
-    constexpr qint64 spacingMs = 50;
-    const qint64 wait =
-        lastAnnounced_.isValid() ? std::max<qint64>(0, spacingMs - lastAnnounced_.elapsed()) : 0;
-    QTimer::singleShot(wait, this, [this] {
-        announcing_ = false;
-        lastAnnounced_.start();
-        emit Changed();
-    });
+    notices_.Announce();
 }
 
 std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
@@ -414,9 +401,15 @@ std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
     return system;
 }
 
-// On another platform (the tests' offscreen one) Qt's clipboard is the only one there is.
+// On a Wayland desktop whose compositor offers data control, its clipboard: through Xwayland
+// some compositors pass the clipboard between native and X11 programs only while an X11 window
+// has the focus. On another platform (the tests' offscreen one) Qt's clipboard is the only one
+// there is.
 std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        if (auto system = ConnectWaylandClipboard()) {
+            return system;
+        }
         if (auto system = ConnectX11Clipboard()) {
             return system;
         }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/ClipboardChanges.h"
 #include "platform/ClipboardSystem.h"
 #include "platform/x11/SelectionOwnerX11.h"
 #include "platform/x11/Xcb.h"
 
 #include <QByteArrayView>
-#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -87,8 +87,7 @@ private:
     uint8_t xfixesEvent_ = 0;
     QSocketNotifier* notifier_ = nullptr;
     uint64_t changes_ = 0;
-    bool announcing_ = false;
-    QElapsedTimer lastAnnounced_;
+    ClipboardChanges notices_{*this};
     // TARGETS of the content counted by targetsChange_.
     uint64_t targetsChange_ = ~uint64_t{0};
     Outcome targetsOutcome_ = Outcome::Unanswered;
@@ -97,8 +96,5 @@ private:
 
 // A connection of its own to the display of the environment; nothing when there is none.
 std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard();
-
-// Hands the text to a holder process of our own, which offers it until another program copies.
-void HandToHolder(const QByteArray& utf8);
 
 } // namespace yurane::platform

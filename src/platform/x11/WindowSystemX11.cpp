@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -189,6 +190,34 @@ QPoint FramePosition(const QWidget* window) {
     const QMargins frame = window->windowHandle()->frameMargins();
     return {logical(reply->dst_x, window) - frame.left(),
             logical(reply->dst_y, window) - frame.top()};
+}
+
+// Qt makes every tool window transient for the program's window group, and window managers keep
+// a group's transients above its other members, in the layer of the highest: the viewer or a
+// message box would cover the icon that stays on top. The window becomes a group of its own,
+// transient for no other.
+void LeaveWindowGroup(QWidget* window) {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || window->windowHandle() == nullptr) {
+        return;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    constexpr uint32_t windowGroupHint = 1U << 6;
+    constexpr uint32_t hintsLength = 9; // ICCCM's WM_HINTS: flags, ..., window_group at 8
+    std::array<uint32_t, hintsLength> hints{};
+    if (const PropertyReply reply =
+            getProperty(connection, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hintsLength);
+        reply && reply->format == 32) {
+        std::memcpy(
+            hints.data(), xcb_get_property_value(reply.get()),
+            std::min<std::size_t>(sizeof hints, xcb_get_property_value_length(reply.get())));
+    }
+    hints[0] |= windowGroupHint;
+    hints[8] = id;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
+                        32, hintsLength, hints.data());
+    xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    xcb_flush(connection);
 }
 
 void AwaitFramePosition(const QWidget* window, QPoint position) {

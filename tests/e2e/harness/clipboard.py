@@ -13,6 +13,7 @@ import sys
 import time
 
 from Xlib import X, Xatom, display
+from Xlib.ext import xfixes
 from Xlib.protocol import event
 
 from harness import wait
@@ -115,6 +116,28 @@ class Clipboard:
     def stop(self):
         for offer in self.offers:
             stop(offer.proc)
+
+
+class Watch:
+    """A clipboard watcher, as clipboard managers and bridges watch it: the owners XFixes
+    reports, one a change (None while the clipboard has no owner)."""
+
+    def __init__(self, desktop):
+        self.x = display.Display(desktop.env["DISPLAY"])
+        self.x.xfixes_query_version()
+        self.x.xfixes_select_selection_input(self.x.screen().root, self.x.intern_atom("CLIPBOARD"),
+                                            xfixes.XFixesSetSelectionOwnerNotifyMask)
+        self.x.sync()
+        self.notify = self.x.query_extension("XFIXES").first_event + xfixes.XFixesSelectionNotify
+        self.owners = []
+
+    def changes(self):
+        self.x.sync()
+        while self.x.pending_events():
+            e = self.x.next_event()
+            if e.type == self.notify and e.sub_code == xfixes.XFixesSetSelectionOwnerNotify:
+                self.owners.append(e.owner.id if e.owner else X.NONE)
+        return len(self.owners)
 
 
 class Requestor:

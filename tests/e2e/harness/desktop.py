@@ -61,6 +61,7 @@ class Desktop:
             "LC_ALL": "C.UTF-8",
         }
         self.x = None
+        self.menus_take_keys = True
 
     def start(self):
         try:
@@ -139,6 +140,12 @@ class Desktop:
              "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
             env=self.env, capture_output=True, text=True)
         return "boolean true" in reply.stdout
+
+    def pointer(self):
+        """What moves and presses the mouse: XTEST here."""
+        from harness.user_input import XTestPointer
+
+        return XTestPointer(self.x)
 
     # -- state ---------------------------------------------------------------------------
 

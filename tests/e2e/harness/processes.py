@@ -21,11 +21,14 @@ class Processes:
         return path
 
     def spawn(self, name, argv, env, **kwargs):
-        log = open(self.log_path(name), "wb")
+        """The process's log_path is where its output goes."""
+        path = self.log_path(name)
+        log = open(path, "wb")
         kwargs.setdefault("stdout", log)
         proc = subprocess.Popen(argv, env=env, stderr=log, stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                                 **kwargs)
         log.close()
+        proc.log_path = path
         self._started.append(proc)
         return proc
 

@@ -4,6 +4,7 @@ user takes with them."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -156,8 +157,12 @@ class Instance:
 
     def quit(self):
         """Ends it the user's way, "終了(&X)" from the icon's menu, so that it saves its
-        positions; returns its exit status."""
-        self.menu_choose("x")
+        positions; returns its exit status. Where the menu takes no keys (headless sway), as
+        the session's end does (SIGTERM), which runs the same quit."""
+        if self.desktop.menus_take_keys:
+            self.menu_choose("x")
+        else:
+            self.proc.send_signal(signal.SIGTERM)
         status = self.exit_status()
         assert status is not None, "the program did not end after \"終了(&X)\""
         return status

@@ -1,5 +1,5 @@
 """The user's keyboard (xdotool, after binding non-ASCII characters to spare keys) and mouse
-(XTEST through Xlib)."""
+(XTEST through Xlib, or the desktop's own pointer)."""
 
 import subprocess
 import time
@@ -51,20 +51,15 @@ class Keyboard:
         subprocess.run(["xdotool", *args], env=self.desktop.env, check=True)
 
 
-class Mouse:
-    def __init__(self, desktop):
-        self.x = desktop.x
-        self.root = desktop.root
-        self._last_click = None  # (time, x, y, button)
+class XTestPointer:
+    """The X server's pointer, moved and pressed through XTEST."""
 
-    def position(self):
-        pointer = self.root.query_pointer()
-        return (pointer.root_x, pointer.root_y)
+    def __init__(self, x):
+        self.x = x
 
     def move(self, x, y):
         xtest.fake_input(self.x, X.MotionNotify, x=x, y=y)
         self.x.sync()
-        wait.until(lambda: self.position() == (x, y), f"the pointer reaches {x},{y}")
 
     def press(self, button):
         xtest.fake_input(self.x, X.ButtonPress, button)
@@ -73,6 +68,27 @@ class Mouse:
     def release(self, button):
         xtest.fake_input(self.x, X.ButtonRelease, button)
         self.x.sync()
+
+
+class Mouse:
+    def __init__(self, desktop):
+        self.root = desktop.root
+        self.pointer = desktop.pointer()
+        self._last_click = None  # (time, x, y, button)
+
+    def position(self):
+        pointer = self.root.query_pointer()
+        return (pointer.root_x, pointer.root_y)
+
+    def move(self, x, y):
+        self.pointer.move(x, y)
+        wait.until(lambda: self.position() == (x, y), f"the pointer reaches {x},{y}")
+
+    def press(self, button):
+        self.pointer.press(button)
+
+    def release(self, button):
+        self.pointer.release(button)
 
     def click(self, x, y, button=1, count=1):
         """One click, or count clicks as fast as a double-click. A click on the spot of the one
@@ -96,9 +112,7 @@ class Mouse:
         dx, dy = to_x - from_x, to_y - from_y
         steps = max(abs(dx), abs(dy)) // MOTION_STEP + 1
         for i in range(1, steps + 1):
-            xtest.fake_input(self.x, X.MotionNotify, x=from_x + dx * i // steps,
-                             y=from_y + dy * i // steps)
-            self.x.sync()
+            self.pointer.move(from_x + dx * i // steps, from_y + dy * i // steps)
             time.sleep(MOTION_PACE)
         wait.until(lambda: self.position() == (to_x, to_y), f"the pointer reaches {to_x},{to_y}")
 

@@ -52,3 +52,18 @@ def settled(read, want, what, quiet=0.5):
             time.sleep(POLL)
         if time.monotonic() > deadline:
             raise AssertionError(f"did not stay: {what}")
+
+
+def steady(read, what, quiet=0.5):
+    """Waits until read() keeps its value for `quiet` seconds, and returns it: where a window
+    manager places a window anew after it shows, its place is not known beforehand."""
+    deadline = time.monotonic() + TIMEOUT
+    value, since = _probe(read), time.monotonic()
+    while time.monotonic() - since < quiet:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"did not settle: {what}")
+        time.sleep(POLL)
+        now = _probe(read)
+        if now != value:
+            value, since = now, time.monotonic()
+    return value

@@ -1,0 +1,5 @@
+"""The clipboard on KWin, through its data control."""
+
+from wayland_cases import *  # noqa: F401,F403
+
+COMPOSITOR = "kwin"

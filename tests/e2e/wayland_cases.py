@@ -1,0 +1,118 @@
+"""The clipboard on a Wayland desktop, shared by the program on Xwayland, native Wayland programs
+and X11 programs: the cases that each compositor's file (test_wayland_*.py) runs on its own
+desktop. Where the compositor offers data control, the program uses it and sees native copies
+whatever has the focus. Headless, only a compositor with data control lets native programs
+copy and paste at all (the others want a keyboard's focus): elsewhere the cases check the X11
+side."""
+
+import pytest
+
+from harness import wait
+from harness.clipboard import Watch
+
+OTHER_WINDOW = (600, 400, 200, 150)
+VIEWER = "ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"  # the viewer's text box, named by its window
+
+
+def watch(desktop):
+    """A clipboard watcher where native programs share the clipboard, else an X11 one."""
+    return desktop.native_watch() if desktop.data_control else Watch(desktop)
+
+
+def x11_copy(desktop, clipboard, text):
+    """An X11 program copies while it has the focus, where the compositor takes an X11 copy
+    only then; its window stays open."""
+    other = desktop.open_window(OTHER_WINDOW)
+    if desktop.x11_focus_rule:
+        desktop.activate(other)
+    clipboard.offer(text)
+    return other
+
+
+def start(program):
+    """The program, its icon where the compositor has placed it."""
+    app = program.start()
+    icon = app.icon()
+    wait.steady(icon.position, "the compositor places the icon")
+    return app
+
+
+def holds_everywhere(desktop, clipboard, text):
+    """Native programs and X11 programs paste the text."""
+    if desktop.data_control:
+        desktop.native_holds(text)
+    clipboard.holds(text)
+
+
+def test_a_native_copy_is_seen_while_a_native_window_has_the_focus(program, desktop):
+    if not desktop.data_control:
+        pytest.skip("headless, native programs copy only through data control")
+    desktop.native_copy("first")
+    app = start(program)
+    app.press(app.open_replace_dialog(), "表示")
+    viewer = app.form("FrmClBord")
+    shown = lambda: app.controls.find(viewer, app.pid, "text", VIEWER).text  # noqa: E731
+    wait.until(lambda: shown() == "first", "the viewer shows the native copy")
+
+    desktop.open_native_window()
+    desktop.native_copy("second")
+    wait.until(lambda: shown() == "second", "the viewer shows the copy made meanwhile")
+    assert not desktop.active_window(), "the native window kept the focus"
+
+
+def test_replace_and_undo_reach_every_program_one_change_each(program, desktop, clipboard,
+                                                                keyboard):
+    keyboard.bind("Ｘ")
+    app = start(program)
+    x11_copy(desktop, clipboard, "abcabc")
+    holds_everywhere(desktop, clipboard, "abcabc")
+    dialog = app.open_replace_dialog()
+    watcher = watch(desktop)
+    seen = watcher.changes()
+
+    app.replace(dialog, "bc", "Ｘ")
+    holds_everywhere(desktop, clipboard, "aＸaＸ")
+    wait.until(lambda: watcher.changes() == seen + 1, "the replace is one change")
+    app.press(dialog, "元に戻す")
+    holds_everywhere(desktop, clipboard, "abcabc")
+    wait.holds(lambda: watcher.changes() == seen + 2, "the undo is one change, and no more", 1)
+
+
+def test_after_quit_the_text_is_still_pasted(program, desktop, clipboard, keyboard):
+    keyboard.bind("Ｘ")
+    app = start(program)
+    other = x11_copy(desktop, clipboard, "abcabc")
+    dialog = app.open_replace_dialog()
+    app.replace(dialog, "b", "Ｘ")
+    holds_everywhere(desktop, clipboard, "aＸcaＸc")
+    assert app.quit() == 0
+    if desktop.x11_focus_rule:
+        desktop.activate(other)
+    clipboard.holds("aＸcaＸc")
+    assert len(program.clipboard_holders()) == 1
+    if desktop.data_control:
+        desktop.open_native_window()
+        desktop.native_holds("aＸcaＸc")
+
+    if desktop.data_control:
+        desktop.native_copy("native")
+    else:
+        clipboard.offer("another copy")
+    wait.until(lambda: not program.clipboard_holders(), "the holder ends when another copies")
+
+
+def test_the_icon_stays_above_the_programs_own_windows(program, desktop, clipboard):
+    if "_NET_WM_STATE_ABOVE" not in desktop.root_window.atom_names("_NET_SUPPORTED"):
+        pytest.skip("the window manager keeps no window above the others")
+    app = start(program)
+    x11_copy(desktop, clipboard, "text")
+    app.press(app.open_replace_dialog(), "表示")
+    viewer = app.form("FrmClBord")
+    wait.until(lambda: desktop.active_window() == viewer.id, "the viewer has the focus")
+
+    def program_stacking():
+        ours = {w.id: w.role for w in app.windows()}
+        return [ours[xid] for xid in desktop.root_window.prop("_NET_CLIENT_LIST_STACKING")
+                if xid in ours]
+    wait.until(lambda: program_stacking()[-1:] == ["FrmMain"],
+               f"the icon is above the viewer and the dialog (bottom to top: {program_stacking()})")
