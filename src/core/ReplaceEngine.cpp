@@ -529,29 +529,20 @@ int32_t replaceLimitFromCount(const QVariant& count) {
     return limit == 0 ? noLimit : limit;
 }
 
-namespace detail {
-
-namespace {
-std::optional<WorkSharing> sharingForTests;
-} // namespace
-
 WorkSharing defaultWorkSharing() {
     return {workThreads(), threadPartUnits};
 }
 
-void SetWorkSharing(std::optional<WorkSharing> sharing) {
-    sharingForTests = sharing;
-}
+namespace detail {
 
 ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString& replacement,
-                       int32_t limit)
+                       int32_t limit, WorkSharing sharing)
     : input_(text), search_(search), replacement_(replacement) {
     if (search_.isEmpty())
         return;
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
     reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
-    const WorkSharing sharing = sharingForTests.value_or(defaultWorkSharing());
     if (sharing.workers > 1 && !searchCanOverlap_ && sharing.partUnits >= search_.size() &&
         input_.size() >= 2 * sharing.partUnits)
         sharing_ = sharing;
