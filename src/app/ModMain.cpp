@@ -22,7 +22,7 @@ void Main() {
     gUndoText.clear();
     gClipText.clear();
     gWorkText.clear();
-    if (App.PrevInstance()) {
+    if (App().PrevInstance()) {
         gMsgResult = static_cast<int16_t>(
             MsgBox(QStringLiteral("「 ") + gAppName + QStringLiteral(" 」は既に起動しています。"),
                    vbInformation));

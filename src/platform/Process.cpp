@@ -194,7 +194,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != qApp || event->type() != QEvent::Quit || App.Ending()) {
+        if (watched != qApp || event->type() != QEvent::Quit || App().Ending()) {
             return false;
         }
         end_();
@@ -255,7 +255,7 @@ int PrintAnswer(const Answer& answer) {
 void EndOnSystemRequest(std::function<void()> end) {
     auto endOnce = [end = std::move(end)] {
         ending = 1;
-        if (!endStarted && !App.Ending()) {
+        if (!endStarted && !App().Ending()) {
             endStarted = true;
             end();
         }

@@ -105,7 +105,7 @@ void FrmMainForm::mnuUndo_Click() {
 }
 
 void FrmMainForm::Form_Load() {
-    gIniPath = App.SettingsFile(gIniName);
+    gIniPath = App().SettingsFile(gIniName);
     Restore_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"),
                      OnNotANumber::Centre);
     setVisible(true);
