@@ -26,8 +26,10 @@ build-test: deps
 	$(CONFIGURE) -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-test -j $(JOBS)
 
+# The search's kernels for any processor here (the fuzz build checks x86-64's under the sanitizers).
 build-asan: deps
-	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
+	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF \
+	  -DYURANE_SEARCH_KERNELS=Vector
 	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
 
 # The plain-Qt window-system folder and the core's plain loops (search, UTF-8), so that both keep
