@@ -15,8 +15,8 @@ namespace yurane {
 using namespace platform;
 
 void Main() {
-    gAppName = AppTitle();
-    gAppVersion = AppVersion();
+    gAppName = appTitle();
+    gAppVersion = appVersion();
     gIniName = QStringLiteral("yurane.ini");
     gReplacing = 0;
     gUndoText.clear();

@@ -9,7 +9,7 @@ namespace yurane {
 // page faults. Nothing happens until the platform supplies the advice.
 using PageAdvice = void (*)(void* start, qsizetype bytes);
 
-void SetPageAdvice(PageAdvice advice);
-void AdviseLargeBuffer(void* start, qsizetype bytes);
+void setPageAdvice(PageAdvice advice);
+void adviseLargeBuffer(void* start, qsizetype bytes);
 
 } // namespace yurane

@@ -67,7 +67,7 @@ void ReplaceRun::allocateOutput(qsizetype length) {
     // Built in one pass into one buffer: linear time, memory of input plus output.
     output_ = QString(length, Qt::Uninitialized);
     out_ = output_.data();
-    AdviseLargeBuffer(out_, length * qsizetype(sizeof(QChar)));
+    adviseLargeBuffer(out_, length * qsizetype(sizeof(QChar)));
 }
 
 qsizetype ReplaceRun::countAll() const {

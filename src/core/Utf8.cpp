@@ -524,7 +524,7 @@ void Utf8Encoding::allocate() {
     } else {
         room_ = QByteArray();
         bytes_ = QByteArray(size_, Qt::Uninitialized);
-        AdviseLargeBuffer(bytes_.data(), size_);
+        adviseLargeBuffer(bytes_.data(), size_);
     }
 }
 

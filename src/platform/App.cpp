@@ -15,7 +15,7 @@
 namespace yurane::platform {
 
 QString Application::Title() const {
-    return AppTitle();
+    return appTitle();
 }
 
 QString ProcessApplication::Path() const {

@@ -22,7 +22,7 @@ using yurane::defaultWorkSharing;
 using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
-using yurane::SetPageAdvice;
+using yurane::setPageAdvice;
 using yurane::WorkSharing;
 using yurane::test::Outcome;
 using yurane::test::replaceByRule;
@@ -183,7 +183,7 @@ TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
 // (longer replacement), or at the input's (shorter one; cut down after, which may move it).
 TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
     static std::vector<std::pair<const char*, qsizetype>> advised;
-    SetPageAdvice([](void* start, qsizetype bytes) {
+    setPageAdvice([](void* start, qsizetype bytes) {
         advised.emplace_back(static_cast<const char*>(start), bytes);
     });
     const QString input = u"ab-"_s.repeated(1000);
@@ -202,7 +202,7 @@ TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
             EXPECT_EQ(advised[0].first, reinterpret_cast<const char*>(text.constData()));
         }
     }
-    SetPageAdvice(nullptr);
+    setPageAdvice(nullptr);
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {
