@@ -43,20 +43,25 @@ public:
             uint32_t bits = end - block >= blockUnits
                                 ? probeBits(units + block, probe_)
                                 : probeBitsPlain(units + block, probe_, end - block);
-            if (canOverlap_)
-                bits &= bitsFrom(from - block);
-            if (bits != 0 && size_ > 3)
-                bits = confirmed(units + block, bits);
-            sparse = bits == 0;
-            if (sparse)
-                continue;
             if (canOverlap_) {
-                if (hasOverlaps(bits))
+                bits &= bitsFrom(from - block);
+            }
+            if (bits != 0 && size_ > 3) {
+                bits = confirmed(units + block, bits);
+            }
+            sparse = bits == 0;
+            if (sparse) {
+                continue;
+            }
+            if (canOverlap_) {
+                if (hasOverlaps(bits)) {
                     bits = withoutOverlaps(bits);
+                }
                 from = block + (31 - std::countl_zero(bits)) + size_;
             }
-            if (!found(block, bits))
+            if (!found(block, bits)) {
                 return;
+            }
         }
     }
 
@@ -71,16 +76,18 @@ private:
     uint32_t confirmed(const char16_t* block, uint32_t bits) const {
         for (uint32_t left = bits; left != 0; left &= left - 1) {
             const int at = std::countr_zero(left);
-            if (!std::equal(units_ + 2, units_ + size_ - 1, block + at + 2))
+            if (!std::equal(units_ + 2, units_ + size_ - 1, block + at + 2)) {
                 bits &= ~(1u << at);
+            }
         }
         return bits;
     }
 
     bool hasOverlaps(uint32_t bits) const {
         uint32_t near = 0;
-        for (qsizetype distance = 1; distance < std::min(size_, blockUnits); ++distance)
+        for (qsizetype distance = 1; distance < std::min(size_, blockUnits); ++distance) {
             near |= bits >> distance;
+        }
         return (bits & near) != 0;
     }
 
@@ -88,11 +95,12 @@ private:
     uint32_t withoutOverlaps(uint32_t bits) const {
         uint32_t kept = 0;
         qsizetype free = 0;
-        for (; bits != 0; bits &= bits - 1)
+        for (; bits != 0; bits &= bits - 1) {
             if (const int at = std::countr_zero(bits); at >= free) {
                 kept |= 1u << at;
                 free = at + size_;
             }
+        }
         return kept;
     }
 

@@ -14,8 +14,9 @@ void setPageAdvice(PageAdvice advice) {
 }
 
 void adviseLargeBuffer(void* start, qsizetype bytes) {
-    if (const PageAdvice advice = pageAdvice.load(std::memory_order_relaxed))
+    if (const PageAdvice advice = pageAdvice.load(std::memory_order_relaxed)) {
         advice(start, bytes);
+    }
 }
 
 } // namespace yurane

@@ -33,8 +33,9 @@ public:
             stepThrough(block, bits);
             return;
         }
-        for (; bits != 0; bits &= bits - 1)
+        for (; bits != 0; bits &= bits - 1) {
             write(block + std::countr_zero(bits));
+        }
     }
 
     QChar* out() const { return out_; }
@@ -88,10 +89,11 @@ private:
     }
 
     void copy(const QChar* part, qsizetype size, const QChar* partEnd) {
-        if (size <= step && partEnd - part >= step && outEnd_ - out_ >= step)
+        if (size <= step && partEnd - part >= step && outEnd_ - out_ >= step) {
             std::memcpy(out_, part, step * sizeof(QChar));
-        else
+        } else {
             std::copy(part, part + size, out_);
+        }
         out_ += size;
     }
 
@@ -112,8 +114,9 @@ private:
 
 // The lowest `count` of the bits.
 inline uint32_t lowestBits(uint32_t bits, int32_t count) {
-    while (bitCount(bits) > count)
+    while (bitCount(bits) > count) {
         bits &= ~(0x80000000u >> std::countl_zero(bits));
+    }
     return bits;
 }
 

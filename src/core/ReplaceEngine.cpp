@@ -21,8 +21,9 @@ constexpr int32_t noLimit = -1;
 
 // A length beyond qsizetype could never be allocated: fail as running out of memory does.
 qsizetype resultLength(qsizetype inputLength, int32_t found, qsizetype growthPerOccurrence) {
-    if (growthPerOccurrence > (std::numeric_limits<qsizetype>::max() - inputLength) / found)
+    if (growthPerOccurrence > (std::numeric_limits<qsizetype>::max() - inputLength) / found) {
         throw std::bad_alloc();
+    }
     return inputLength + found * growthPerOccurrence;
 }
 
@@ -31,8 +32,9 @@ qsizetype resultLength(qsizetype inputLength, int32_t found, qsizetype growthPer
 int32_t replaceLimitFromCount(const QVariant& count) {
     bool numeric = false;
     const double value = count.toDouble(&numeric);
-    if (!numeric || std::isnan(value))
+    if (!numeric || std::isnan(value)) {
         return noLimit;
+    }
     const int32_t limit = roundHalfEven(value);
     return limit == 0 ? noLimit : limit;
 }
@@ -46,19 +48,22 @@ namespace detail {
 ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString& replacement,
                        int32_t limit, WorkSharing sharing)
     : input_(text), search_(search), replacement_(replacement) {
-    if (search_.isEmpty())
+    if (search_.isEmpty()) {
         return;
+    }
     // The count is 32 bits wide, so a run without a limit still ends at its largest value.
     reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
     if (sharing.workers > 1 && !searchCanOverlap_ && sharing.partUnits >= search_.size() &&
-        input_.size() >= 2 * sharing.partUnits)
+        input_.size() >= 2 * sharing.partUnits) {
         sharing_ = sharing;
+    }
     if (replacement_.size() > search_.size()) {
         reachable_ = std::min<qsizetype>(countAll(), reachable_);
-        if (reachable_ > 0)
+        if (reachable_ > 0) {
             allocateOutput(
                 resultLength(input_.size(), reachable_, replacement_.size() - search_.size()));
+        }
     }
     std::copy_n(replacement_.utf16(), std::min(replacement_.size(), stepUnits), paddedReplacement_);
 }
@@ -72,8 +77,9 @@ void ReplaceRun::allocateOutput(qsizetype length) {
 
 qsizetype ReplaceRun::countAll() const {
     const Finder finder(search_, searchCanOverlap_);
-    if (sharing_.workers == 1)
+    if (sharing_.workers == 1) {
         return countOccurrences(finder, input_, reachable_);
+    }
     const qsizetype searchEnd = input_.size() - search_.size() + 1;
     std::vector<Part> parts = partsOf(
         0, searchEnd, (searchEnd + sharing_.workers - 1) / sharing_.workers, sharing_.workers);
@@ -87,15 +93,17 @@ int32_t ReplaceRun::nextBatch() {
         return batchSize_;
     }
     const int32_t wanted = std::min(reachable_ - written_, batchCapacity);
-    if (wanted <= 0)
+    if (wanted <= 0) {
         return 0;
+    }
     batchSearchFrom_ = from_;
     if (output_.isNull()) {
         // Replacing cannot lengthen the text, so its size is room enough; a text without an
         // occurrence gets no buffer.
         batchSearchFrom_ = firstOccurrenceBlock();
-        if (batchSearchFrom_ < 0)
+        if (batchSearchFrom_ < 0) {
             return 0;
+        }
         allocateOutput(input_.size());
     }
     batchFrom_ = from_;
@@ -115,13 +123,15 @@ int32_t ReplaceRun::nextRound(int32_t wanted) {
             roundFrom_ = parts.back().end;
             continue;
         }
-        if (output_.isNull())
+        if (output_.isNull()) {
             allocateOutput(input_.size()); // replacing cannot lengthen the text
+        }
         batchFrom_ = from_;
         batchOut_ = out_;
         batchSearchFrom_ = roundFrom_;
-        if (found > wanted) // the limit ends the run inside this round
+        if (found > wanted) { // the limit ends the run inside this round
             return writeOccurrences(roundFrom_, wanted);
+        }
         const qsizetype growth = replacement_.size() - search_.size();
         for (Part& part : parts) {
             // The text's last part may be shorter than the occurrence that reaches into it.
@@ -159,8 +169,9 @@ int32_t ReplaceRun::writeOccurrences(qsizetype searchFrom, int32_t count) {
     PartWriter writer(input_, from_, search_.size(), insertUnits(), replacement_.size(), out_,
                       output_.constData() + output_.size());
     int32_t left = count;
-    if (count > 0)
+    if (count > 0) {
         findAndWrite(Finder(search_, searchCanOverlap_), input_, searchFrom, left, writer);
+    }
     out_ = writer.out();
     from_ = writer.from();
     return count - left;
@@ -185,8 +196,9 @@ int32_t ReplaceRun::stopAt(int32_t stopping, QString& text) {
 
 int32_t ReplaceRun::finish(QString& text) {
     written_ += std::exchange(batchSize_, 0);
-    if (written_ == 0)
+    if (written_ == 0) {
         return 0;
+    }
     writeRest(text);
     return written_;
 }

@@ -105,12 +105,14 @@ int32_t replaceText(QString& text, const QString& search, const QString& replace
                     EventStep&& eventStep, GoOn&& goOn,
                     WorkSharing sharing = defaultWorkSharing()) {
     detail::ReplaceRun run(text, search, replacement, limit, sharing);
-    for (int32_t size = run.nextBatch(); size > 0; size = run.nextBatch())
+    for (int32_t size = run.nextBatch(); size > 0; size = run.nextBatch()) {
         for (int32_t occurrence = 0; occurrence < size; ++occurrence) {
             eventStep();
-            if (!goOn())
+            if (!goOn()) {
                 return run.stopAt(occurrence, text);
+            }
         }
+    }
     return run.finish(text);
 }
 

@@ -38,10 +38,11 @@ template <typename Pass>
 
 // Runs a pass over a text in the widest registers the processor has.
 template <typename Pass> void inWidestRegisters(Pass&& pass) {
-    if (has256BitCompares)
+    if (has256BitCompares) {
         inRegistersOf256Bits(pass);
-    else
+    } else {
         pass();
+    }
 }
 
 } // namespace yurane::detail

@@ -35,9 +35,10 @@ YURANE_LANES_INLINE UnitLanes probeLanes(const char16_t* at, const Probe& probe)
 // common case of a sparse search, tested without gathering bits.
 YURANE_LANES_INLINE bool quietBlocksIn128Bits(const char16_t* at, const Probe& probe) {
     UnitLanes any{};
-    for (qsizetype half = 0; half < quietUnits; half += laneUnits)
+    for (qsizetype half = 0; half < quietUnits; half += laneUnits) {
         any |= equalLanes(at + half, probe.first) &
                equalLanes(at + half + probe.lastOffset, probe.last);
+    }
     uint64_t halves[2];
     std::memcpy(halves, &any, sizeof halves);
     return (halves[0] | halves[1]) == 0;
@@ -52,10 +53,12 @@ inline qsizetype countProbeHits(const char16_t* units, qsizetype end, const Prob
         const qsizetype stop =
             pos + std::min<qsizetype>((end - pos) / laneUnits, 65535) * laneUnits;
         UnitLanes counts{};
-        for (; pos < stop; pos += laneUnits)
+        for (; pos < stop; pos += laneUnits) {
             counts -= probeLanes(units + pos, probe); // all ones is minus one
-        for (qsizetype lane = 0; lane < laneUnits; ++lane)
+        }
+        for (qsizetype lane = 0; lane < laneUnits; ++lane) {
             hits += counts[lane];
+        }
     }
     return hits + bitCount(probeBitsPlain(units + pos, probe, end - pos));
 }

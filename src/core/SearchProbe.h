@@ -27,10 +27,11 @@ struct Probe {
 inline uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
                                qsizetype positions = blockUnits) {
     uint32_t bits = 0;
-    for (qsizetype i = 0; i < positions; ++i)
+    for (qsizetype i = 0; i < positions; ++i) {
         bits |= uint32_t(block[i] == probe.first && block[i + probe.secondOffset] == probe.second &&
                          block[i + probe.lastOffset] == probe.last)
                 << i;
+    }
     return bits;
 }
 
@@ -38,8 +39,9 @@ inline uint32_t probeBitsPlain(const char16_t* block, const Probe& probe,
 // targets without the instruction, x86-64's baseline among them.)
 inline constexpr std::array<uint8_t, 256> byteBitCounts = [] {
     std::array<uint8_t, 256> counts{};
-    for (unsigned byte = 0; byte < counts.size(); ++byte)
+    for (unsigned byte = 0; byte < counts.size(); ++byte) {
         counts[byte] = uint8_t((byte & 1) + (byte > 1 ? counts[byte >> 1] : 0));
+    }
     return counts;
 }();
 

@@ -34,15 +34,18 @@ void acrossThreads(int count, const std::function<void(int)>& work) {
     const auto takeParts = [progress, &work, count] {
         for (int part = progress->taken++; part < count; part = progress->taken++) {
             work(part);
-            if (++progress->done == count)
+            if (++progress->done == count) {
                 progress->done.notify_all();
+            }
         }
     };
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < count; ++i) {
         pool().start(takeParts);
+    }
     takeParts();
-    for (int done = progress->done; done < count; done = progress->done)
+    for (int done = progress->done; done < count; done = progress->done) {
         progress->done.wait(done);
+    }
 }
 
 } // namespace yurane
