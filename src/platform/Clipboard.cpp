@@ -41,8 +41,8 @@ Offer ClipboardBinding::offer() const {
     return *snapshot.offer;
 }
 
-// An owner that did not answer is asked for its text all the same, so that the failure is
-// shown where the reading Part shows it.
+// An owner that did not answer counts as offering text: the read that follows fails without
+// asking it again, and the failure is shown where a failed read is shown.
 bool ClipboardBinding::GetFormat(int format) const {
     return format == vbCFText && offer() != Offer::NoText;
 }

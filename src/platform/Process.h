@@ -37,9 +37,9 @@ void EndOnSystemRequest(std::function<void()> end);
 // many megabytes come and go with every copy, and the heap would otherwise keep their pages.
 void ReturnFreedMemory() noexcept;
 
-// Large texts written anew (a replace's result) go on the system's large pages where it has
-// them: a 100 MB result then takes a few dozen page faults instead of tens of thousands. Part of
-// PrepareStart.
+// Large texts written anew (a replace's result, a text read from the clipboard, its UTF-8 for
+// other programs) go on the system's large pages where it has them: a 100 MB result then takes a
+// few dozen page faults instead of tens of thousands. Done by PrepareStart.
 void UseLargePagesForLargeTexts();
 
 } // namespace yurane::platform
