@@ -12,7 +12,7 @@ packages=(
   fonts-noto-cjk fonts-ipafont-gothic
   python3-pytest python3-xlib python3-pil
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream weston qt6-wayland
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap weston qt6-wayland
   libwayland-dev librust-wayland-protocols-dev
   sway mutter kwin-wayland xwayland wl-clipboard
 )
