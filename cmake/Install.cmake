@@ -45,8 +45,6 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/yurane.1.gz DESTINATION ${CMAKE_INSTAL
 install(FILES LICENSE ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME yurane)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME yurane)

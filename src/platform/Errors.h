@@ -52,6 +52,10 @@ template <class Block, class Branch> void OnErrorGoTo(Block&& block, Branch&& er
 // box with its description. The program goes on.
 void ReportUntrapped(const QString& description) noexcept;
 
+// A failure the program keeps silent on screen, told in one line on standard error, as desktop
+// programs tell their log.
+void ReportQuietly(const QString& line) noexcept;
+
 // The one boundary between the event loop and a handler: nothing thrown in a handler may
 // unwind through Qt. What the handler freed goes back to the system once it has returned.
 template <class Handler> void RunHandler(Handler&& handler) noexcept {
