@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Handlers.h"
-#include "platform/Process.h"
 
 #include <QObject>
 #include <QString>
@@ -57,7 +56,7 @@ void ReportUntrapped(const QString& description) noexcept;
 void ReportQuietly(const QString& line) noexcept;
 
 // The one boundary between the event loop and a handler: nothing thrown in a handler may
-// unwind through Qt. What the handler freed goes back to the system once it has returned.
+// unwind through Qt.
 template <class Handler> void RunHandler(Handler&& handler) noexcept {
     const HandlerScope running;
     try {
@@ -69,7 +68,6 @@ template <class Handler> void RunHandler(Handler&& handler) noexcept {
     } catch (const std::exception& e) {
         ReportUntrapped(QString::fromLocal8Bit(e.what()));
     }
-    ReturnFreedMemory();
 }
 
 // Connects a handler to a signal through the boundary; the handler goes with the context.

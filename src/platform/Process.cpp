@@ -283,16 +283,13 @@ void EndOnSystemRequest(std::function<void()> end) {
 }
 
 void UseLargePagesForLargeTexts() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     largePage = largePageBytes();
     if (largePage != 0 && (largePage & (largePage - 1)) == 0) {
         setPageAdvice(adviseLargePages);
     }
-}
-
-void ReturnFreedMemory() noexcept {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace yurane::platform
