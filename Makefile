@@ -4,7 +4,8 @@ WERROR    := $(if $(filter true,$(CI)),ON,OFF)
 CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
-.PHONY: run test bench soak fuzz deps build build-test build-asan build-qt build-fuzz package format format-check
+.PHONY: run test bench soak fuzz deps build build-test build-asan build-qt build-fuzz package format format-check \
+  tidy
 
 deps:
 	@bash scripts/deps.sh
@@ -26,8 +27,10 @@ build-test: deps
 	$(CONFIGURE) -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build-test -j $(JOBS)
 
+# The search's kernels for any processor here (the fuzz build checks x86-64's under the sanitizers).
 build-asan: deps
-	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF
+	$(CONFIGURE) -B build-asan -DCMAKE_BUILD_TYPE=Debug -DYURANE_SANITIZE=ON -DYURANE_E2E=OFF \
+	  -DYURANE_SEARCH_KERNELS=Vector
 	cmake --build build-asan -j $(JOBS) --target unit_tests widget_tests
 
 # The plain-Qt window-system folder and the core's plain loops (search, UTF-8), so that both keep
@@ -87,6 +90,20 @@ fuzz-%: build-fuzz
 	build-fuzz/fuzz/fuzz_$* -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN_$*) \
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/findings/$*- \
 	  build-fuzz/corpus/$* fuzz/corpus/$*
+
+# clang-tidy on the program's sources, as .clang-tidy says (braces everywhere, Qt's naming in core),
+# from a build folder of its own (configured, the protocol headers generated); the search's other
+# kernels through the Finder.
+tidy: deps
+	$(CONFIGURE) -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF > /dev/null
+	cmake --build build-tidy --target yurane_wlr_data_control > /dev/null # generated headers
+	run-clang-tidy -p build-tidy -j $(JOBS) -quiet '$(CURDIR)/src/.*\.cpp$$' > build-tidy/tidy.log \
+	  || { cat build-tidy/tidy.log; exit 1; }
+	for kernels in Plain Vector; do \
+	  clang-tidy -p build-tidy --quiet --extra-arg=-UYURANE_SEARCH_KERNELS \
+	    "--extra-arg=-DYURANE_SEARCH_KERNELS=\"core/SearchKernels$$kernels.h\"" src/core/Finder.cpp \
+	    || exit 1; \
+	done
 
 format:
 	clang-format -i $(SOURCES)

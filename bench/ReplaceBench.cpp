@@ -129,7 +129,7 @@ template <bool onLargePages> void benchFloor(benchmark::State& state, const Case
     for (auto _ : state) {
         QString copy(expected.size(), Qt::Uninitialized);
         if (onLargePages)
-            yurane::AdviseLargeBuffer(copy.data(), bytes);
+            yurane::adviseLargeBuffer(copy.data(), bytes);
         std::memcpy(copy.data(), expected.constData(), bytes);
         benchmark::DoNotOptimize(copy.constData());
     }

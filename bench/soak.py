@@ -6,7 +6,8 @@ harness): another program copies a text (sizes up to a few MB, some of it Japane
 opens the replace dialog, replaces, confirms the count, undoes, opens the viewer ("表示") and
 closes it ("非表示"), switches watching off and on again in the options dialog, and closes the
 dialog. The table gives VmRSS after each cycle; the last line compares the RSS after the run with
-the RSS after the first cycle (target: within 10 %). The first cycle copies the largest text, so
+the RSS after the first cycle (target: within 10 %), and gives the processor time the program
+used over the run. The first cycle copies the largest text, so
 that its RSS holds the working set of the largest copy and what rises after it is growth. RSS
 also counts heap that the allocator keeps after a large copy is freed; --env runs the program
 with other allocator settings (GLIBC_TUNABLES=...). A failed step ends the run with status 1;
@@ -52,6 +53,13 @@ def sample_text(rng, size, search):
         parts.append(word)
         length += len(word.encode())
     return "".join(parts)
+
+
+def cpu_seconds(pid):
+    """The processor time the process has used, its own and the system's on its behalf."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def memory_kib(pid, field):
@@ -130,10 +138,11 @@ def run(binary, minutes, seed, env, folder):
             print(f"{len(samples):>5} {size / 1000:>10.0f} {time.monotonic() - began:>8.1f} "
                   f"{samples[-1]:>10}", flush=True)
         peak = memory_kib(app.pid, "VmHWM")
+        cpu = cpu_seconds(app.pid)
         status = app.quit()
         if status != 0:
             raise AssertionError(f"the program ended with status {status}")
-        return samples, peak
+        return samples, peak, cpu
     except BaseException:
         desktop.processes.dump_logs()
         raise
@@ -152,14 +161,15 @@ def main():
     args = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="yurane-soak.") as folder:
         try:
-            samples, peak = run(os.path.abspath(args.program), args.minutes, args.seed,
+            samples, peak, cpu = run(os.path.abspath(args.program), args.minutes, args.seed,
                                 dict(setting.split("=", 1) for setting in args.env), folder)
         except (AssertionError, RuntimeError) as failure:
             print(f"soak: a step failed: {failure}", file=sys.stderr)
             return 1
     first, last = samples[0], samples[-1]
     print(f"VmRSS after {len(samples)} cycles {last} KiB, after the first {first} KiB: "
-          f"{(last - first) / first * 100:+.1f} % (target: within 10 %); peak {peak} KiB")
+          f"{(last - first) / first * 100:+.1f} % (target: within 10 %); peak {peak} KiB; "
+          f"{cpu:.1f} s of processor time")
     return 0
 
 

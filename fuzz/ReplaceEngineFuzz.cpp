@@ -34,8 +34,8 @@ int32_t limitOf(uint8_t byte) {
 }
 
 // Parts this small give short texts the rounds of long ones.
-detail::WorkSharing sharingOf(uint8_t byte) {
-    static const detail::WorkSharing sharings[] = {{1, 0}, {2, 1}, {3, 4}, {4, 7}};
+WorkSharing sharingOf(uint8_t byte) {
+    static const WorkSharing sharings[] = {{1, 0}, {2, 1}, {3, 4}, {4, 7}};
     return sharings[byte % std::size(sharings)];
 }
 
@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t limit = limitOf(input.byte());
     const uint8_t stopAndSharing = input.byte();
     const int stopAt = stopAndSharing % 8;
-    detail::SetWorkSharing(sharingOf(stopAndSharing / 8));
+    const WorkSharing sharing = sharingOf(stopAndSharing / 8);
     const QString search = textOf(input.field());
     const QString replacement = textOf(input.field());
     const QString text = textOf(input.remaining());
     // Called as the program calls it, whatever the hooks' types become.
-    const auto engine = [](QString& subject, const QString& what, const QString& with, int32_t most,
-                           const auto& eventStep, const auto& goOn) {
-        return replaceText(subject, what, with, most, eventStep, goOn);
+    const auto engine = [sharing](QString& subject, const QString& what, const QString& with,
+                                  int32_t most, const auto& eventStep, const auto& goOn) {
+        return replaceText(subject, what, with, most, eventStep, goOn, sharing);
     };
     const test::Outcome outcome = test::run(engine, text, search, replacement, limit, stopAt);
     // The rule is never given an empty search (it would not end); the engine refuses it.

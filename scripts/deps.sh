@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake pkg-config clang-format clang-tidy
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libxcb1-dev libxcb-xfixes0-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,7 +12,7 @@ packages=(
   fonts-noto-cjk fonts-ipafont-gothic
   python3-pytest python3-xlib python3-pil
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
-  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream weston qt6-wayland
+  librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap weston qt6-wayland
   libwayland-dev librust-wayland-protocols-dev
   sway mutter kwin-wayland xwayland wl-clipboard
 )

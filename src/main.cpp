@@ -1,8 +1,11 @@
 #include "app/ModMain.h"
 #include "app/remote/ModRemote.h"
 #include "platform/App.h"
+#include "platform/Clipboard.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/Controls.h"
 #include "platform/Form.h"
+#include "platform/MsgBox.h"
 #include "platform/Process.h"
 #include "platform/Requests.h"
 
@@ -31,6 +34,11 @@ int main(int argc, char* argv[]) {
     // The program ends when its last form is unloaded, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UseJapaneseQtTexts();
+    // What the program runs on: this process, the window system's clipboard, Qt's boxes and menus.
+    platform::ProcessApplication application;
+    platform::ClipboardBinding clipboard(platform::CreateClipboardSystem());
+    platform::QtMessageBoxes boxes;
+    platform::QtPopupMenus menus;
     Main();
     if (platform::FormSlot::LoadedCount() == 0) {
         return 0; // refused: another instance runs

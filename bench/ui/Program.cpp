@@ -2,7 +2,6 @@
 
 #include "app/ModMain.h"
 #include "app/iconwin/FrmMain.h"
-#include "platform/App.h"
 #include "platform/MsgBox.h"
 
 #include <QCoreApplication>
@@ -16,15 +15,14 @@ namespace yurane::bench {
 
 using namespace platform;
 
-Program::Program() {
-    App.SetPathForTests(dir_.path());
+Program::Program()
+    : application_(dir_.path(), [] {}), clipboard_(CreateClipboardSystem()),
+      boxes_([this](const QString& text, int) {
+          box_ = RecordedBox{text, Clock::now()};
+          return vbOK;
+      }) {
     // An empty settings file there makes it a portable copy: the user's own are left alone.
     QFile(dir_.filePath(QStringLiteral("yurane.ini"))).open(QIODevice::WriteOnly);
-    App.SetOnLastFormUnloaded([] {});
-    SetMsgBoxRecorder([this](const QString& text, int) {
-        box_ = RecordedBox{text, Clock::now()};
-        return vbOK;
-    });
     Main();
     FrmMain->mnuReplace_Click();
 }
@@ -32,9 +30,6 @@ Program::Program() {
 Program::~Program() {
     FrmMain->mnuEnd_Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetMsgBoxRecorder({});
-    App.SetOnLastFormUnloaded({});
-    App.SetPathForTests({});
 }
 
 std::optional<RecordedBox> Program::TakeBox() {

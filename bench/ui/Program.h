@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/Clipboard.h"
+#include "platform/Controls.h"
+#include "support/ProgramDoubles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -34,6 +38,10 @@ public:
 private:
     QTemporaryDir dir_;
     std::optional<RecordedBox> box_;
+    test::ScratchApplication application_;
+    platform::ClipboardBinding clipboard_;
+    test::RecordedMessageBoxes boxes_;
+    platform::QtPopupMenus menus_;
 };
 
 // Handles events until done() holds, without waiting in between; false on timeout.

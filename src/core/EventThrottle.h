@@ -20,11 +20,13 @@ public:
           last_(now_()) {}
 
     void operator()() {
-        if (++calls_ < callsPerClockRead)
+        if (++calls_ < callsPerClockRead) {
             return;
+        }
         calls_ = 0;
-        if (now_() - last_ < every_)
+        if (now_() - last_ < every_) {
             return;
+        }
         processEvents_();
         // Measured after processing, which may take long (a modal dialog, say), so that work
         // always gets a full interval before the next round.

@@ -241,20 +241,20 @@ QString iniRead(const QString& path, const QString& section, const QString& key)
     return iniValue(fileContent(path).value_or(QByteArray()), section, key);
 }
 
-void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
               FileSystem& files) {
     const std::optional<QByteArray> content = fileContent(path);
     // Replacing a file that could not be read would lose its lines.
     if (!content) {
-        return;
+        return false;
     }
     const QByteArray updated = iniWithValue(*content, section, key, value);
     if (updated == *content) {
         // A write that changes nothing still clears what a killed one left.
         removeSaveLeftovers(files, path);
-        return;
+        return iniValue(updated, section, key) == value;
     }
-    saveAtomically(files, path, updated);
+    return saveAtomically(files, path, updated);
 }
 
 } // namespace yurane

@@ -17,10 +17,10 @@ namespace yurane {
 // unreadable. A value is cut to its first 1023 bytes, never inside a character.
 QString iniRead(const QString& path, const QString& section, const QString& key);
 
-// Creates or replaces the value; a failure is silent (returns nothing). The file is replaced
-// atomically (a failed write keeps the old file whole), and a file that exists but cannot be
-// read is left alone.
-void iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
+// Creates or replaces the value; false when the file does not hold it afterwards. The file is
+// replaced atomically (a failed write keeps the old file whole), and a file that exists but
+// cannot be read is left alone.
+bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
               FileSystem& files = systemFileSystem());
 
 // The same rules on the file's bytes.

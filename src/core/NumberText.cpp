@@ -30,11 +30,13 @@ bool readsBackAs(const QString& text, float value) {
 
 QString singleToText(float value) {
     // Minus zero is not negative.
-    if (value == 0.0f)
+    if (value == 0.0f) {
         value = 0.0f;
+    }
     const QString shortest = shortestFixedText(value);
-    if (readsBackAs(shortest, value))
+    if (readsBackAs(shortest, value)) {
         return shortest;
+    }
     // Read through a double, the shortest text of a few floats (7.038531e-26) falls on the tie
     // between two floats and rounds to the other one; the widened value's own text cannot.
     return QString::number(double{value}, 'f', QLocale::FloatingPointShortest);
@@ -43,14 +45,16 @@ QString singleToText(float value) {
 std::optional<double> textToNumber(const QString& text) {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value)) {
         return std::nullopt;
+    }
     return value;
 }
 
 int32_t roundHalfEven(double value) {
-    if (std::isnan(value))
+    if (std::isnan(value)) {
         return 0;
+    }
     constexpr double lowest = std::numeric_limits<int32_t>::min();
     constexpr double highest = std::numeric_limits<int32_t>::max();
     // The default floating-point environment rounds to nearest, halves to even.

@@ -9,13 +9,14 @@ std::atomic<PageAdvice> pageAdvice = nullptr;
 
 } // namespace
 
-void SetPageAdvice(PageAdvice advice) {
+void setPageAdvice(PageAdvice advice) {
     pageAdvice.store(advice, std::memory_order_relaxed);
 }
 
-void AdviseLargeBuffer(void* start, qsizetype bytes) {
-    if (const PageAdvice advice = pageAdvice.load(std::memory_order_relaxed))
+void adviseLargeBuffer(void* start, qsizetype bytes) {
+    if (const PageAdvice advice = pageAdvice.load(std::memory_order_relaxed)) {
         advice(start, bytes);
+    }
 }
 
 } // namespace yurane

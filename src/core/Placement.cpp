@@ -20,10 +20,12 @@ Placement centred(SavedPlace outcome, ScreenTwips screen, float width, float hei
 float toSingle(double value) {
     constexpr double largest = std::numeric_limits<float>::max();
     constexpr float infinity = std::numeric_limits<float>::infinity();
-    if (value > largest)
+    if (value > largest) {
         return infinity;
-    if (value < -largest)
+    }
+    if (value < -largest) {
         return -infinity;
+    }
     return static_cast<float>(value);
 }
 
@@ -39,10 +41,12 @@ int32_t clampAxis(int32_t position, float size, int32_t low, int32_t high, float
     // counts as 1 so that the division stays defined.
     const int64_t step = std::max(1, roundHalfEven(twipsPerPixel));
     const int64_t pixel = position / step;
-    if (pixel < int64_t{grab} + low)
+    if (pixel < int64_t{grab} + low) {
         return roundHalfEven(double{twipsPerPixel} * low);
-    if (pixel >= high - roundHalfEven(size) / step - grab)
+    }
+    if (pixel >= high - roundHalfEven(size) / step - grab) {
         return roundHalfEven(double{twipsPerPixel} * high - size);
+    }
     return position;
 }
 
@@ -50,16 +54,19 @@ int32_t clampAxis(int32_t position, float size, int32_t low, int32_t high, float
 
 Placement placeFromSaved(const QString& topText, const QString& leftText, ScreenTwips screen,
                          float width, float height) {
-    if (topText.isEmpty() || leftText.isEmpty())
+    if (topText.isEmpty() || leftText.isEmpty()) {
         return centred(SavedPlace::Centre, screen, width, height);
+    }
     const auto top = textToNumber(topText);
     const auto left = textToNumber(leftText);
-    if (!top || !left)
+    if (!top || !left) {
         return centred(SavedPlace::NotANumber, screen, width, height);
+    }
     const float savedTop = toSingle(*top);
     const float savedLeft = toSingle(*left);
-    if (!cornerOnScreen(savedTop, savedLeft, screen))
+    if (!cornerOnScreen(savedTop, savedLeft, screen)) {
         return centred(SavedPlace::Centre, screen, width, height);
+    }
     return {SavedPlace::Restore, savedTop, savedLeft};
 }
 

@@ -4,7 +4,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <optional>
 
 namespace yurane {
 
@@ -12,8 +11,6 @@ namespace yurane {
 // no limit (-1). Otherwise the value converted to a 32-bit signed integer (round half to even;
 // out-of-range values clamp) is the limit; a negative limit means none too.
 int32_t replaceLimitFromCount(const QVariant& count);
-
-namespace detail {
 
 // How a run shares a long text among threads: rounds of `workers` parts of `partUnits` units each,
 // searched and written at once, the calling thread among the workers. With one worker, or a search
@@ -24,8 +21,8 @@ struct WorkSharing {
 };
 // The work threads, on parts of the size worth a thread.
 WorkSharing defaultWorkSharing();
-// For tests: small parts exercise the rounds on short texts. nullopt: the default again.
-void SetWorkSharing(std::optional<WorkSharing> sharing);
+
+namespace detail {
 
 // A replace run without its hooks. Each batch of occurrences is found and written in one pass
 // before the hooks are called for it, and kept when they let the run go on: the hooks, called once
@@ -40,7 +37,7 @@ public:
     static constexpr int32_t batchCapacity = 1024;
 
     ReplaceRun(const QString& text, const QString& search, const QString& replacement,
-               int32_t limit);
+               int32_t limit, WorkSharing sharing);
 
     // Keeps the batch before, then finds and writes the next one, at most batchCapacity
     // occurrences (or a round's). Returns its size; 0 when none is left.
@@ -102,17 +99,20 @@ private:
 // hooks: the run works on its own copy and assigns its result at the end. An empty `search`
 // returns 0 without calling the hooks. The hooks are any callables (lambdas, function pointers,
 // std::function); being called once per occurrence, they should be cheap: a throttle belongs
-// inside `eventStep`.
+// inside `eventStep`. A long text is shared among threads as `sharing` says.
 template <typename EventStep, typename GoOn>
 int32_t replaceText(QString& text, const QString& search, const QString& replacement, int32_t limit,
-                    EventStep&& eventStep, GoOn&& goOn) {
-    detail::ReplaceRun run(text, search, replacement, limit);
-    for (int32_t size = run.nextBatch(); size > 0; size = run.nextBatch())
+                    EventStep&& eventStep, GoOn&& goOn,
+                    WorkSharing sharing = defaultWorkSharing()) {
+    detail::ReplaceRun run(text, search, replacement, limit, sharing);
+    for (int32_t size = run.nextBatch(); size > 0; size = run.nextBatch()) {
         for (int32_t occurrence = 0; occurrence < size; ++occurrence) {
             eventStep();
-            if (!goOn())
+            if (!goOn()) {
                 return run.stopAt(occurrence, text);
+            }
         }
+    }
     return run.finish(text);
 }
 

@@ -6,8 +6,8 @@ namespace yurane {
 
 TextLines::TextLines(const QString& text) : text_(text) {
     indexBreaks();
-    for (qsizetype line = 0; line < Count(); ++line) {
-        longest_ = std::max(longest_, Length(line));
+    for (qsizetype line = 0; line < count(); ++line) {
+        longest_ = std::max(longest_, length(line));
     }
 }
 
@@ -33,17 +33,17 @@ void TextLines::indexBreaks() {
     }
 }
 
-qsizetype TextLines::End(qsizetype line) const {
-    if (line + 1 >= Count()) {
+qsizetype TextLines::end(qsizetype line) const {
+    if (line + 1 >= count()) {
         return text_.size();
     }
-    const qsizetype next = Start(line + 1);
+    const qsizetype next = start(line + 1);
     const bool crlf =
-        next - 2 >= Start(line) && text_[next - 1] == u'\n' && text_[next - 2] == u'\r';
+        next - 2 >= start(line) && text_[next - 1] == u'\n' && text_[next - 2] == u'\r';
     return next - (crlf ? 2 : 1);
 }
 
-qsizetype TextLines::LineOf(qsizetype position) const {
+qsizetype TextLines::lineOf(qsizetype position) const {
     const auto after = std::upper_bound(starts_.begin(), starts_.end(), position);
     return static_cast<qsizetype>(after - starts_.begin()) - 1;
 }

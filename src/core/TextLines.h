@@ -12,16 +12,16 @@ class TextLines {
 public:
     explicit TextLines(const QString& text = {});
 
-    const QString& Text() const { return text_; }
-    qsizetype Count() const { return static_cast<qsizetype>(starts_.size()); }
-    qsizetype Start(qsizetype line) const { return starts_[static_cast<size_t>(line)]; }
+    const QString& text() const { return text_; }
+    qsizetype count() const { return static_cast<qsizetype>(starts_.size()); }
+    qsizetype start(qsizetype line) const { return starts_[static_cast<size_t>(line)]; }
     // Where the line's text ends, before its break.
-    qsizetype End(qsizetype line) const;
-    qsizetype Length(qsizetype line) const { return End(line) - Start(line); }
+    qsizetype end(qsizetype line) const;
+    qsizetype length(qsizetype line) const { return end(line) - start(line); }
     // The line that holds the position; a break belongs to the line it ends.
-    qsizetype LineOf(qsizetype position) const;
+    qsizetype lineOf(qsizetype position) const;
     // The length of the longest line, in code units.
-    qsizetype Longest() const { return longest_; }
+    qsizetype longest() const { return longest_; }
 
 private:
     void indexBreaks();

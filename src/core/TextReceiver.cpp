@@ -11,7 +11,7 @@ void TextReceiver::Reserve(qsizetype bytes) {
     if (bytes > text_.capacity()) {
         text_.reserve(bytes); // one UTF-16 unit at most per byte in either encoding
         // Large pages fill several times faster than fresh small ones.
-        AdviseLargeBuffer(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
+        adviseLargeBuffer(text_.data(), text_.capacity() * qsizetype(sizeof(QChar)));
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace yurane {
 namespace {
@@ -24,25 +26,32 @@ int workThreads() {
 
 // Each thread takes the next part not yet taken, the calling thread too: the work is done even
 // when the pool's threads are slow to wake on a busy machine, or cannot start at all. A thread
-// that wakes after the last part was taken touches nothing of the caller's.
+// that wakes after the last part was taken touches nothing of the caller's. The end is waited for
+// with a mutex and a condition variable: where the library has no futex for an atomic's wait
+// (MinGW's), its fallback can lose the wake-up.
 void acrossThreads(int count, const std::function<void(int)>& work) {
     struct Progress {
         std::atomic<int> taken = 0;
-        std::atomic<int> done = 0;
+        std::mutex mutex;
+        std::condition_variable allDone;
+        int done = 0; // under the mutex
     };
     const auto progress = std::make_shared<Progress>();
     const auto takeParts = [progress, &work, count] {
         for (int part = progress->taken++; part < count; part = progress->taken++) {
             work(part);
-            if (++progress->done == count)
-                progress->done.notify_all();
+            const std::lock_guard lock(progress->mutex);
+            if (++progress->done == count) {
+                progress->allDone.notify_all();
+            }
         }
     };
-    for (int i = 1; i < count; ++i)
+    for (int i = 1; i < count; ++i) {
         pool().start(takeParts);
+    }
     takeParts();
-    for (int done = progress->done; done < count; done = progress->done)
-        progress->done.wait(done);
+    std::unique_lock lock(progress->mutex);
+    progress->allDone.wait(lock, [&] { return progress->done == count; });
 }
 
 } // namespace yurane

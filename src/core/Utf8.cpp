@@ -471,8 +471,9 @@ std::vector<Utf8Part> utf8Parts(QStringView text) {
 
 Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
     : text_(std::move(text)), parts_(detail::utf8Parts(text_)), room_(std::move(room)) {
-    for (const detail::Utf8Part& part : parts_)
+    for (const detail::Utf8Part& part : parts_) {
         size_ += part.bytes;
+    }
 }
 
 Utf8Encoding::Utf8Encoding(QByteArray whole)
@@ -524,7 +525,7 @@ void Utf8Encoding::allocate() {
     } else {
         room_ = QByteArray();
         bytes_ = QByteArray(size_, Qt::Uninitialized);
-        AdviseLargeBuffer(bytes_.data(), size_);
+        adviseLargeBuffer(bytes_.data(), size_);
     }
 }
 

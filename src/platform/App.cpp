@@ -15,11 +15,11 @@
 namespace yurane::platform {
 
 QString Application::Title() const {
-    return AppTitle();
+    return appTitle();
 }
 
-QString Application::Path() const {
-    return pathForTests_.isEmpty() ? QCoreApplication::applicationDirPath() : pathForTests_;
+QString ProcessApplication::Path() const {
+    return QCoreApplication::applicationDirPath();
 }
 
 QString Application::SettingsFile(const QString& name) const {
@@ -55,22 +55,18 @@ bool Application::PrevInstance() const {
     return !held && lock->error() == QLockFile::LockFailedError;
 }
 
-bool Application::OtherInstanceRuns() const {
+bool Application::OtherInstanceRuns() {
     const std::unique_ptr<QLockFile> lock = instanceLock();
     return !lock->tryLock(0) && lock->error() == QLockFile::LockFailedError;
 }
 
 void Application::LastFormUnloaded() {
     ending_ = true;
-    if (onLastFormUnloaded_) {
-        onLastFormUnloaded_();
-    } else {
-        QCoreApplication::quit();
-    }
+    Quit();
 }
 
-void Application::SetOnLastFormUnloaded(std::function<void()> action) {
-    onLastFormUnloaded_ = std::move(action);
+void ProcessApplication::Quit() {
+    QCoreApplication::quit();
 }
 
 } // namespace yurane::platform

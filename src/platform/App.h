@@ -1,18 +1,21 @@
 #pragma once
 
-#include <QString>
+#include "platform/InUse.h"
 
-#include <functional>
+#include <QString>
 
 namespace yurane::platform {
 
-// What the program asks of the process it runs in.
-class Application {
+// What the program asks of the process it runs in. main makes the process's own
+// (ProcessApplication); a test makes one that runs the program from a scratch folder.
+class Application : public InUse<Application> {
 public:
+    virtual ~Application() = default;
+
     // The application title: every message box's caption.
     QString Title() const;
     // The executable's directory, ending in a separator only at the root.
-    QString Path() const;
+    virtual QString Path() const = 0;
     // The settings file of that name: beside the executable when one lies there (a portable
     // copy), else in the user's configuration folder, where the first write creates it.
     QString SettingsFile(const QString& name) const;
@@ -21,24 +24,33 @@ public:
     bool PrevInstance() const;
     // Whether another instance runs, asked without taking the lock: a command from the command
     // line goes to the running instance when there is one.
-    bool OtherInstanceRuns() const;
+    static bool OtherInstanceRuns();
 
     // Set once the last form is unloaded: the program is ending and no window may come back.
     bool Ending() const { return ending_; }
+    // Sets Ending, then ends the event loop.
     void LastFormUnloaded();
-    // What happens then: quits the event loop; tests record it instead.
-    void SetOnLastFormUnloaded(std::function<void()> action);
-    // Tests start over after an ending, and run the program from a scratch directory.
-    void ResetEnding() { ending_ = false; }
-    void SetPathForTests(const QString& path) { pathForTests_ = path; }
+
+protected:
+    Application() = default;
+    virtual void Quit() = 0;
 
 private:
     bool ending_ = false;
-    QString pathForTests_;
-    std::function<void()> onLastFormUnloaded_;
 };
 
-inline Application App;
+// The process's own: its executable's directory, and Qt's event loop.
+class ProcessApplication final : public Application {
+public:
+    QString Path() const override;
+
+protected:
+    void Quit() override;
+};
+
+inline Application& App() {
+    return Application::Current();
+}
 
 // Qt's own texts (the context menus of text boxes, standard buttons) in Japanese, as the
 // program's are; where the translation is not installed they stay English.

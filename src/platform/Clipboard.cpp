@@ -3,8 +3,6 @@
 #include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
 
-#include <QGuiApplication>
-
 namespace yurane::platform {
 namespace {
 
@@ -18,32 +16,12 @@ QString writeFailure() {
 
 } // namespace
 
-ClipboardBinding::ClipboardBinding() {
-    ReplaceSystem(CreateClipboardSystem());
-}
-
-std::unique_ptr<ClipboardSystem>
-ClipboardBinding::ReplaceSystem(std::unique_ptr<ClipboardSystem> system) {
-    if (system_) {
-        disconnect(system_.get(), nullptr, this, nullptr);
-    }
-    connect(system.get(), &ClipboardSystem::Changed, this, &ClipboardBinding::Changed);
-    std::swap(system, system_);
-    snapshot_ = Snapshot{};
-    ++writes_; // nothing learnt of the other clipboard holds for this one
-    return system;
+ClipboardBinding::ClipboardBinding(std::unique_ptr<ClipboardSystem> system)
+    : system_(std::move(system)) {
+    connect(system_.get(), &ClipboardSystem::Changed, this, &ClipboardBinding::Changed);
 }
 
 ClipboardBinding::~ClipboardBinding() = default;
-
-ClipboardBinding& Clipboard() {
-    static ClipboardBinding* instance = [] {
-        auto* binding = new ClipboardBinding;
-        binding->setParent(QGuiApplication::instance()); // goes with the application
-        return binding;
-    }();
-    return *instance;
-}
 
 ClipboardBinding::Snapshot& ClipboardBinding::current() const {
     const uint64_t changes = system_->ChangeCount();
@@ -63,8 +41,8 @@ Offer ClipboardBinding::offer() const {
     return *snapshot.offer;
 }
 
-// An owner that did not answer is asked for its text all the same, so that the failure is
-// shown where the reading Part shows it.
+// An owner that did not answer counts as offering text: the read that follows fails without
+// asking it again, and the failure is shown where a failed read is shown.
 bool ClipboardBinding::GetFormat(int format) const {
     return format == vbCFText && offer() != Offer::NoText;
 }
@@ -74,11 +52,11 @@ QString ClipboardBinding::GetText(int format) const {
         return {};
     }
     Snapshot& snapshot = current();
-    if (!snapshot.read && !readFails_) {
+    if (!snapshot.read) {
         snapshot.text = snapshot.offer == Offer::Unanswered ? std::nullopt : system_->ReadText();
         snapshot.read = true;
     }
-    snapshot.failed = readFails_ || !snapshot.text;
+    snapshot.failed = !snapshot.text;
     if (snapshot.failed) {
         throw Error(readFailure());
     }
@@ -104,7 +82,6 @@ bool ClipboardBinding::ForgetFailedRead() {
 // Each write starts a new content at once, before the window system reports the change.
 // A write the window system did not take fails as a write that could not begin.
 void ClipboardBinding::Clear() {
-    throwIfWriteFails();
     ++writes_;
     if (!system_->Clear()) {
         throw Error(writeFailure());
@@ -112,7 +89,6 @@ void ClipboardBinding::Clear() {
 }
 
 void ClipboardBinding::SetText(const QString& text) {
-    throwIfWriteFails();
     ++writes_;
     if (!system_->SetText(text)) {
         throw Error(writeFailure());
@@ -121,12 +97,6 @@ void ClipboardBinding::SetText(const QString& text) {
 
 void ClipboardBinding::KeepAfterExit() {
     system_->KeepAfterExit();
-}
-
-void ClipboardBinding::throwIfWriteFails() const {
-    if (writeFails_) {
-        throw Error(writeFailure());
-    }
 }
 
 void KeepClipboardAfterExit() {

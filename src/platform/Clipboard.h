@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ClipboardSystem.h"
+#include "platform/InUse.h"
 
 #include <QObject>
 #include <QString>
@@ -13,10 +14,12 @@ namespace yurane::platform {
 
 inline constexpr int vbCFText = 1;
 
-// The system clipboard (never the X11 primary selection), plain text only.
-class ClipboardBinding : public QObject {
+// The system clipboard (never the X11 primary selection), plain text only, read and written
+// through a ClipboardSystem: main gives the window system's, a test one of its own.
+class ClipboardBinding : public QObject, public InUse<ClipboardBinding> {
     Q_OBJECT
 public:
+    explicit ClipboardBinding(std::unique_ptr<ClipboardSystem> system);
     ~ClipboardBinding() override;
 
     bool GetFormat(int format) const;
@@ -33,22 +36,11 @@ public:
     // the last read did not fail.
     bool ForgetFailedRead();
 
-    // Tests make reads or writes fail.
-    void SetReadFails(bool fails) { readFails_ = fails; }
-    void SetWriteFails(bool fails) { writeFails_ = fails; }
-    // Tests put a clipboard of their own in place of the window system's; gives back the one
-    // it replaces.
-    std::unique_ptr<ClipboardSystem> ReplaceSystem(std::unique_ptr<ClipboardSystem> system);
-
 signals:
     // Every change of the clipboard by any program, this one's own writes included.
     void Changed();
 
 private:
-    friend ClipboardBinding& Clipboard();
-    ClipboardBinding();
-    void throwIfWriteFails() const;
-
     // What was learnt of the clipboard's current content, so that each change costs its owner
     // one transfer however many times it is read.
     struct Snapshot {
@@ -65,10 +57,10 @@ private:
     std::unique_ptr<ClipboardSystem> system_;
     uint64_t writes_ = 0;
     mutable Snapshot snapshot_;
-    bool readFails_ = false;
-    bool writeFails_ = false;
 };
 
-ClipboardBinding& Clipboard();
+inline ClipboardBinding& Clipboard() {
+    return ClipboardBinding::Current();
+}
 
 } // namespace yurane::platform

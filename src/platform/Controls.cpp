@@ -207,25 +207,16 @@ void keepFocusOn(QWidget* control) {
     }
 }
 
-std::function<void(QMenu*)>& popupDriver() {
-    static std::function<void(QMenu*)> driver;
-    return driver;
-}
-
 } // namespace
 
 void PopupMenu(QMenu* menu, std::optional<QPoint> at) {
     static LeftButtonChooses leftButtonChooses;
     menu->installEventFilter(&leftButtonChooses); // once: installing again only moves it up
-    if (popupDriver()) {
-        popupDriver()(menu);
-    } else {
-        menu->exec(at.value_or(QCursor::pos()));
-    }
+    PopupMenus::Current().Open(menu, at.value_or(QCursor::pos()));
 }
 
-void SetPopupMenuDriver(std::function<void(QMenu*)> driver) {
-    popupDriver() = std::move(driver);
+void QtPopupMenus::Open(QMenu* menu, QPoint at) {
+    menu->exec(at);
 }
 
 void OnClick(QAbstractButton* button, std::function<void()> click) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InUse.h"
+
 #include <QLabel>
 #include <QRadioButton>
 
@@ -79,8 +81,22 @@ void OnClick(QAbstractButton* button, std::function<void()> click);
 // Opens a pop-up menu at the pointer, or at a place given on the screen (for the keyboard);
 // returns once the chosen item's Click has run.
 void PopupMenu(QMenu* menu, std::optional<QPoint> at = std::nullopt);
-// Tests drive the menu instead of opening it; an empty function restores the real menu.
-void SetPopupMenuDriver(std::function<void(QMenu*)> driver);
+
+// How a pop-up menu opens: main opens Qt's (QtPopupMenus); a test drives it.
+class PopupMenus : public InUse<PopupMenus> {
+public:
+    virtual ~PopupMenus() = default;
+    // Opens the menu at a place on the screen; returns once it has closed.
+    virtual void Open(QMenu* menu, QPoint at) = 0;
+
+protected:
+    PopupMenus() = default;
+};
+
+class QtPopupMenus final : public PopupMenus {
+public:
+    void Open(QMenu* menu, QPoint at) override;
+};
 
 // A screen reader names the combo box, and its edit field, by the label before it (its buddy).
 void NameByLabel(QComboBox* combo, QLabel* label);

@@ -2,7 +2,17 @@
 
 #include "platform/MsgBox.h"
 
+#include <cstdio>
+
 namespace yurane::platform {
+
+void ReportQuietly(const QString& line) noexcept {
+    try {
+        std::fprintf(stderr, "yurane: %s\n", line.toLocal8Bit().constData());
+    } catch (...) {
+        // Out of memory for the line: there is no log to tell.
+    }
+}
 
 void ReportUntrapped(const QString& description) noexcept {
     try {

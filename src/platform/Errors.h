@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/Handlers.h"
-#include "platform/Process.h"
 
 #include <QObject>
 #include <QString>
@@ -52,8 +51,12 @@ template <class Block, class Branch> void OnErrorGoTo(Block&& block, Branch&& er
 // box with its description. The program goes on.
 void ReportUntrapped(const QString& description) noexcept;
 
+// A failure the program keeps silent on screen, told in one line on standard error, as desktop
+// programs tell their log.
+void ReportQuietly(const QString& line) noexcept;
+
 // The one boundary between the event loop and a handler: nothing thrown in a handler may
-// unwind through Qt. What the handler freed goes back to the system once it has returned.
+// unwind through Qt.
 template <class Handler> void RunHandler(Handler&& handler) noexcept {
     const HandlerScope running;
     try {
@@ -65,7 +68,6 @@ template <class Handler> void RunHandler(Handler&& handler) noexcept {
     } catch (const std::exception& e) {
         ReportUntrapped(QString::fromLocal8Bit(e.what()));
     }
-    ReturnFreedMemory();
 }
 
 // Connects a handler to a signal through the boundary; the handler goes with the context.

@@ -326,7 +326,7 @@ void FormSlot::Unload() {
     emit form->Unloaded();
     form->deleteLater();
     if (--loadedForms == 0) {
-        App.LastFormUnloaded();
+        App().LastFormUnloaded();
     }
 }
 

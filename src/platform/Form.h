@@ -126,7 +126,7 @@ public:
     T* operator->() { return &Get(); }
     T& Get() {
         if (form_ == nullptr) {
-            if (App.Ending()) {
+            if (App().Ending()) {
                 return standIn();
             }
             auto* form = new T;

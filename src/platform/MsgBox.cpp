@@ -7,11 +7,6 @@
 namespace yurane::platform {
 namespace {
 
-MsgBoxRecorder& recorder() {
-    static MsgBoxRecorder instance;
-    return instance;
-}
-
 QMessageBox::Icon iconFor(int style) {
     switch (style) {
     case vbCritical:
@@ -26,20 +21,17 @@ QMessageBox::Icon iconFor(int style) {
 } // namespace
 
 int MsgBox(const QString& text, int style) {
-    if (App.Ending()) {
+    if (App().Ending()) {
         return vbOK; // no window comes back once the program is ending
     }
-    if (recorder()) {
-        return recorder()(text, style);
-    }
-    QMessageBox box(iconFor(style), App.Title(), text, QMessageBox::Ok);
+    return MessageBoxes::Current().Show(text, style);
+}
+
+int QtMessageBoxes::Show(const QString& text, int style) {
+    QMessageBox box(iconFor(style), App().Title(), text, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return vbOK;
-}
-
-void SetMsgBoxRecorder(MsgBoxRecorder newRecorder) {
-    recorder() = std::move(newRecorder);
 }
 
 } // namespace yurane::platform

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/InUse.h"
 
-#include <functional>
+#include <QString>
 
 namespace yurane::platform {
 
@@ -12,8 +12,20 @@ inline constexpr int vbOK = 1;
 // A modal box with one OK button and the application title as its caption.
 int MsgBox(const QString& text, int style);
 
-// Tests record the boxes instead of showing them; an empty function restores the real box.
-using MsgBoxRecorder = std::function<int(const QString& text, int style)>;
-void SetMsgBoxRecorder(MsgBoxRecorder recorder);
+// How the boxes are shown: main shows Qt's (QtMessageBoxes); a test records them.
+class MessageBoxes : public InUse<MessageBoxes> {
+public:
+    virtual ~MessageBoxes() = default;
+    // Returns the button the user pressed.
+    virtual int Show(const QString& text, int style) = 0;
+
+protected:
+    MessageBoxes() = default;
+};
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    int Show(const QString& text, int style) override;
+};
 
 } // namespace yurane::platform

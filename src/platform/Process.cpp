@@ -65,7 +65,7 @@ CommandLine answerCommandLine(int argc, char* argv[]) {
     }
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        AppTitle() + QStringLiteral(": replaces text on the clipboard. Without options it starts "
+        appTitle() + QStringLiteral(": replaces text on the clipboard. Without options it starts "
                                     "the program. The commands below go to the running program; "
                                     "when none runs, --replace does its work alone and --show "
                                     "starts the program."));
@@ -109,7 +109,7 @@ CommandLine answerCommandLine(int argc, char* argv[]) {
         return {0, {}};
     }
     if (parser.isSet(version)) {
-        print(stdout, QStringLiteral("yurane ") + AppVersion() + u'\n');
+        print(stdout, QStringLiteral("yurane ") + appVersion() + u'\n');
         return {0, {}};
     }
     const QStringList strings = parser.positionalArguments();
@@ -194,7 +194,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != qApp || event->type() != QEvent::Quit || App.Ending()) {
+        if (watched != qApp || event->type() != QEvent::Quit || App().Ending()) {
             return false;
         }
         end_();
@@ -236,7 +236,7 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 std::optional<int> PrepareStart() {
     UseLargePagesForLargeTexts();
     if (const QString problem = PrepareWindowSystem(); !problem.isEmpty()) {
-        print(stderr, AppTitle() + QStringLiteral(": ") + problem + u'\n');
+        print(stderr, appTitle() + QStringLiteral(": ") + problem + u'\n');
         return 1;
     }
     return std::nullopt;
@@ -255,7 +255,7 @@ int PrintAnswer(const Answer& answer) {
 void EndOnSystemRequest(std::function<void()> end) {
     auto endOnce = [end = std::move(end)] {
         ending = 1;
-        if (!endStarted && !App.Ending()) {
+        if (!endStarted && !App().Ending()) {
             endStarted = true;
             end();
         }
@@ -283,16 +283,13 @@ void EndOnSystemRequest(std::function<void()> end) {
 }
 
 void UseLargePagesForLargeTexts() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     largePage = largePageBytes();
     if (largePage != 0 && (largePage & (largePage - 1)) == 0) {
-        SetPageAdvice(adviseLargePages);
+        setPageAdvice(adviseLargePages);
     }
-}
-
-void ReturnFreedMemory() noexcept {
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
 }
 
 } // namespace yurane::platform

@@ -33,13 +33,11 @@ int PrintAnswer(const Answer& answer);
 // while the program ends kills the process at once.
 void EndOnSystemRequest(std::function<void()> end);
 
-// Gives the memory that freed texts leave in the allocator's heap back to the system: texts of
-// many megabytes come and go with every copy, and the heap would otherwise keep their pages.
-void ReturnFreedMemory() noexcept;
-
-// Large texts written anew (a replace's result) go on the system's large pages where it has
-// them: a 100 MB result then takes a few dozen page faults instead of tens of thousands. Part of
-// PrepareStart.
+// Large texts written anew (a replace's result, a text read from the clipboard, its UTF-8 for
+// other programs) go on the system's large pages where it has them: a 100 MB result then takes a
+// few dozen page faults instead of tens of thousands. Buffers from a megabyte up get mappings of
+// their own, which go back to the system when they are freed: texts of many megabytes come and go
+// with every copy, and the heap would otherwise keep their pages. Done by PrepareStart.
 void UseLargePagesForLargeTexts();
 
 } // namespace yurane::platform

@@ -146,7 +146,7 @@ private:
             reply(client, {kStatusFailed, {}, QStringLiteral("malformed request: ") + *error});
             return;
         }
-        if (App.Ending()) {
+        if (App().Ending()) {
             reply(client, failure(QStringLiteral("ゆらね is ending")));
             return;
         }
@@ -221,7 +221,7 @@ std::unique_ptr<QLocalSocket> connectToProgram() {
         if (socket->waitForConnected(1000)) {
             return socket;
         }
-        if (!App.OtherInstanceRuns() || starting.hasExpired()) {
+        if (!Application::OtherInstanceRuns() || starting.hasExpired()) {
             break;
         }
         QThread::msleep(20);
@@ -261,7 +261,7 @@ void StopListening() {
 std::optional<Answer> SendToRunningProgram(const Request& request) {
     const std::unique_ptr<QLocalSocket> socket = connectToProgram();
     if (!socket) {
-        if (App.OtherInstanceRuns()) {
+        if (Application::OtherInstanceRuns()) {
             return failure(QStringLiteral("cannot reach the running ゆらね"));
         }
         return std::nullopt;
@@ -271,7 +271,7 @@ std::optional<Answer> SendToRunningProgram(const Request& request) {
     const Answer answer = awaitAnswer(*socket);
     if (request.command == RequestCommand::Quit && answer.status == kStatusDone) {
         const QDeadlineTimer ending(kEndingMs);
-        while (App.OtherInstanceRuns() && !ending.hasExpired()) {
+        while (Application::OtherInstanceRuns() && !ending.hasExpired()) {
             QThread::msleep(20);
         }
     }

@@ -113,12 +113,12 @@ const TextLines& TextView::lines() {
 void TextView::updateScrollBars() {
     const TextLines& text = lines();
     const int rows = rowsInSight();
-    verticalScrollBar()->setRange(0, static_cast<int>(std::max<qsizetype>(0, text.Count() - rows)));
+    verticalScrollBar()->setRange(0, static_cast<int>(std::max<qsizetype>(0, text.count() - rows)));
     verticalScrollBar()->setPageStep(rows);
     // Counted in the widest glyphs, so that the end of the longest line always comes into sight.
     const int columns = columnsInSight();
     horizontalScrollBar()->setRange(
-        0, static_cast<int>(std::max<qsizetype>(0, text.Longest() - columns)));
+        0, static_cast<int>(std::max<qsizetype>(0, text.longest() - columns)));
     horizontalScrollBar()->setPageStep(columns);
 }
 
@@ -139,9 +139,9 @@ int TextView::firstLine() const {
 // The part of the line from the horizontal scroll position that can be in sight.
 TextView::Slice TextView::sliceOf(qsizetype line) {
     const TextLines& text = lines();
-    const qsizetype end = text.End(line);
+    const qsizetype end = text.end(line);
     const qsizetype start =
-        outsidePair(std::min(text.Start(line) + horizontalScrollBar()->value(), end));
+        outsidePair(std::min(text.start(line) + horizontalScrollBar()->value(), end));
     const qsizetype sliceEnd =
         outsidePair(std::min(end, start + viewport()->width() / kNarrowestGlyph + 2));
     return {start, text_.mid(start, sliceEnd - start)};
@@ -170,8 +170,8 @@ void TextView::paintEvent(QPaintEvent*) {
     const TextLines& text = lines();
     const int spacing = fontMetrics().lineSpacing();
     const qsizetype first = firstLine();
-    const qsizetype last = std::min(text.Count(), first + rowsInSight() + 2);
-    const qsizetype cursorLine = hasFocus() ? text.LineOf(cursor_) : -1;
+    const qsizetype last = std::min(text.count(), first + rowsInSight() + 2);
+    const qsizetype cursorLine = hasFocus() ? text.lineOf(cursor_) : -1;
     const qsizetype selectionStart = std::min(anchor_, cursor_);
     const qsizetype selectionEnd = std::max(anchor_, cursor_);
     QTextLayout::FormatRange selection;
@@ -268,21 +268,21 @@ void TextView::keyPressEvent(QKeyEvent* event) {
 
 qsizetype TextView::stepped(Step step) {
     const TextLines& text = lines();
-    const qsizetype line = text.LineOf(cursor_);
-    const qsizetype column = cursor_ - text.Start(line);
+    const qsizetype line = text.lineOf(cursor_);
+    const qsizetype column = cursor_ - text.start(line);
     const auto sameColumnOn = [&](qsizetype target) {
-        target = std::clamp<qsizetype>(target, 0, text.Count() - 1);
-        return outsidePair(text.Start(target) + std::min(column, text.Length(target)));
+        target = std::clamp<qsizetype>(target, 0, text.count() - 1);
+        return outsidePair(text.start(target) + std::min(column, text.length(target)));
     };
     switch (step) {
     case Step::NextChar:
-        if (cursor_ == text.End(line)) {
-            return line + 1 < text.Count() ? text.Start(line + 1) : cursor_;
+        if (cursor_ == text.end(line)) {
+            return line + 1 < text.count() ? text.start(line + 1) : cursor_;
         }
         return outsidePair(cursor_ + 1) == cursor_ ? cursor_ + 2 : cursor_ + 1;
     case Step::PreviousChar:
-        if (cursor_ == text.Start(line)) {
-            return line > 0 ? text.End(line - 1) : cursor_;
+        if (cursor_ == text.start(line)) {
+            return line > 0 ? text.end(line - 1) : cursor_;
         }
         return outsidePair(cursor_ - 1);
     case Step::NextLine:
@@ -294,9 +294,9 @@ qsizetype TextView::stepped(Step step) {
     case Step::PreviousPage:
         return sameColumnOn(line - rowsInSight());
     case Step::StartOfLine:
-        return text.Start(line);
+        return text.start(line);
     case Step::EndOfLine:
-        return text.End(line);
+        return text.end(line);
     case Step::StartOfDocument:
         return 0;
     case Step::EndOfDocument:
@@ -316,14 +316,14 @@ void TextView::moveCursor(qsizetype position, bool select) {
 
 void TextView::ensureCursorVisible() {
     const TextLines& text = lines();
-    const qsizetype line = text.LineOf(cursor_);
+    const qsizetype line = text.lineOf(cursor_);
     QScrollBar* vertical = verticalScrollBar();
     if (line < vertical->value()) {
         vertical->setValue(static_cast<int>(line));
     } else if (line >= vertical->value() + rowsInSight()) {
         vertical->setValue(static_cast<int>(line - rowsInSight() + 1));
     }
-    const qsizetype column = cursor_ - text.Start(line);
+    const qsizetype column = cursor_ - text.start(line);
     QScrollBar* horizontal = horizontalScrollBar();
     if (column < horizontal->value()) {
         horizontal->setValue(static_cast<int>(column));
@@ -336,7 +336,7 @@ qsizetype TextView::positionAt(QPoint point) {
     const TextLines& text = lines();
     const int spacing = fontMetrics().lineSpacing();
     const auto row = static_cast<qsizetype>(std::floor(double(point.y() - kMargin) / spacing));
-    const qsizetype line = std::clamp<qsizetype>(firstLine() + row, 0, text.Count() - 1);
+    const qsizetype line = std::clamp<qsizetype>(firstLine() + row, 0, text.count() - 1);
     const Slice slice = sliceOf(line);
     QTextLayout layout;
     layOut(layout, slice);

@@ -3,9 +3,11 @@ test files run in parallel; the program comes from YURANE_BIN, set by CTest. By 
     cd tests/e2e && YURANE_BIN=../../build/src/yurane /usr/bin/python3 -m pytest test_options.py
 """
 
+import glob
 import os
 import shutil
 import signal
+import subprocess
 import tempfile
 
 import pytest
@@ -43,6 +45,18 @@ def yurane_bin():
     path = os.environ.get("YURANE_BIN", "")
     assert os.access(path, os.X_OK), f"YURANE_BIN is not an executable: {path or 'unset'}"
     return path
+
+
+@pytest.fixture(scope="module")
+def deb(tmp_path_factory):
+    """The Debian package CPack builds from the build folder (YURANE_BUILD_DIR, set by CTest)."""
+    build = os.environ.get("YURANE_BUILD_DIR", "")
+    assert os.path.isdir(build), f"YURANE_BUILD_DIR is not a folder: {build or 'unset'}"
+    out = tmp_path_factory.mktemp("package")
+    subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
+                    "-B", str(out)], check=True, capture_output=True)
+    [package] = glob.glob(str(out / "yurane_*.deb"))
+    return package
 
 
 @pytest.fixture

@@ -60,8 +60,14 @@ def png_size(path):
 def test_installed_files(prefix):
     share = prefix / "share"
     assert os.access(prefix / "bin" / "yurane", os.X_OK)
-    subprocess.run(["desktop-file-validate", str(share / "applications/yurane.desktop")],
-                   check=True)
+    entry = share / "applications/yurane.desktop"
+    subprocess.run(["desktop-file-validate", str(entry)], check=True)
+    # An English menu says what the program is; a copy left in autostart after the program is
+    # gone is skipped.
+    lines = entry.read_text().splitlines()
+    for line in ("TryExec=yurane", "GenericName=Clipboard Text Replacer",
+                 "Comment=Search and replace in the text on the clipboard"):
+        assert line in lines, line
     subprocess.run(["appstreamcli", "validate", "--no-net",
                     str(share / "metainfo/yurane.metainfo.xml")], check=True, capture_output=True)
     assert "<screenshot" in (share / "metainfo/yurane.metainfo.xml").read_text()

@@ -205,7 +205,7 @@ TEST_F(SaveTest, KillBeforeAnyStepIsRepairedByTheNextWrite) {
         const QByteArray afterKill = stored();
         EXPECT_TRUE(afterKill == oldFile || afterKill == newFile);
         // Writes the value the old file holds already.
-        iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"1"_s);
+        EXPECT_TRUE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"1"_s));
         EXPECT_EQ(stored(), oldFile);
         EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
     }

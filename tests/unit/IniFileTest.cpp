@@ -304,7 +304,7 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReading) {
 }
 
 TEST_F(IniFileTest, WriteCreatesTheFileAndReadGetsTheValue) {
-    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_TRUE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s));
     EXPECT_EQ(stored(), "[Options]\r\nClipCheck=0\r\n");
     EXPECT_EQ(iniRead(path, u"options"_s, u"clipcheck"_s), u"0"_s);
     EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
@@ -312,7 +312,7 @@ TEST_F(IniFileTest, WriteCreatesTheFileAndReadGetsTheValue) {
 
 TEST_F(IniFileTest, WriteKeepsTheOtherLinesOfTheFile) {
     store("; kept\n[Position]\r\nMainTop=1\r\nMainLeft=2\r\n[Options]\r\nClipCheck=1\r\n");
-    iniWrite(path, u"Position"_s, u"MainTop"_s, u"-600"_s);
+    EXPECT_TRUE(iniWrite(path, u"Position"_s, u"MainTop"_s, u"-600"_s));
     EXPECT_EQ(stored(), "; kept\n[Position]\r\nMainTop=-600\r\nMainLeft=2\r\n[Options]\r\n"
                         "ClipCheck=1\r\n");
 }
@@ -329,7 +329,7 @@ TEST_F(IniFileTest, WriteReplacesTheFileInsteadOfRewritingIt) {
 
 TEST_F(IniFileTest, WriteIntoAMissingDirectoryFailsSilently) {
     const QString lost = dir.filePath(u"missing/yurane.ini"_s);
-    iniWrite(lost, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_FALSE(iniWrite(lost, u"Options"_s, u"ClipCheck"_s, u"0"_s));
     EXPECT_FALSE(QFile::exists(lost));
     EXPECT_TRUE(entries().isEmpty());
 }
@@ -337,7 +337,7 @@ TEST_F(IniFileTest, WriteIntoAMissingDirectoryFailsSilently) {
 TEST_F(IniFileTest, DirectoryInPlaceOfTheFileReadsEmptyAndStays) {
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"yurane.ini"_s));
     EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s), u""_s);
-    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_FALSE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s));
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
@@ -349,9 +349,18 @@ TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
         GTEST_SKIP() << "running with rights that read every file (root)";
     }
     EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s), u""_s);
-    iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s);
+    EXPECT_FALSE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     EXPECT_EQ(stored(), exampleFile);
+}
+
+// What the file holds afterwards says whether the write succeeded: a value there already is one,
+// a value that cannot be one key line is not.
+TEST_F(IniFileTest, WriteSaysWhetherTheFileHoldsTheValue) {
+    store("[Options]\r\nClipCheck=1\r\n");
+    EXPECT_TRUE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"1"_s));
+    EXPECT_FALSE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"a\nb"_s));
+    EXPECT_EQ(stored(), "[Options]\r\nClipCheck=1\r\n");
 }
 
 } // namespace

@@ -18,13 +18,12 @@
 using namespace Qt::StringLiterals;
 
 using namespace std::chrono_literals;
+using yurane::defaultWorkSharing;
 using yurane::EventThrottle;
 using yurane::replaceLimitFromCount;
 using yurane::replaceText;
-using yurane::SetPageAdvice;
-using yurane::detail::defaultWorkSharing;
-using yurane::detail::SetWorkSharing;
-using yurane::detail::WorkSharing;
+using yurane::setPageAdvice;
+using yurane::WorkSharing;
 using yurane::test::Outcome;
 using yurane::test::replaceByRule;
 using yurane::test::run;
@@ -39,7 +38,12 @@ using EventStep = std::function<void()>;
 using GoOn = std::function<bool()>;
 using Engine = int32_t (*)(QString&, const QString&, const QString&, int32_t, const EventStep&,
                            const GoOn&);
-constexpr Engine engineUnderTest = &replaceText<const EventStep&, const GoOn&>;
+
+// The engine as the program runs it, its threads shared as they are there.
+int32_t engineUnderTest(QString& text, const QString& search, const QString& replacement,
+                        int32_t limit, const EventStep& eventStep, const GoOn& goOn) {
+    return replaceText(text, search, replacement, limit, eventStep, goOn);
+}
 
 QString passes(int count) {
     return QStringLiteral("eg").repeated(count);
@@ -82,7 +86,7 @@ TEST_P(ReplaceExampleTest, GivesTheTextAndCountOfTheRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RuleAndEngine, ReplaceExampleTest,
-                         ::testing::Values(&replaceByRule, engineUnderTest));
+                         ::testing::Values(&replaceByRule, &engineUnderTest));
 
 // A random text over the first `alphabet` units of a small set.
 QString randomText(std::mt19937& random, int alphabet, int minLength, int maxLength) {
@@ -111,13 +115,14 @@ struct Sharing {
 const Sharing sharings[] = {
     {"alone", {1, 0}}, {"threeParts4Units", {3, 4}}, {"fourParts7Units", {4, 7}}};
 
-class SharedReplaceTest : public ::testing::TestWithParam<Sharing> {
-protected:
-    void SetUp() override { SetWorkSharing(GetParam().sharing); }
-    void TearDown() override { SetWorkSharing(std::nullopt); }
-};
+class SharedReplaceTest : public ::testing::TestWithParam<Sharing> {};
 
 TEST_P(SharedReplaceTest, MatchesTheRuleOnRandomTexts) {
+    const auto engine = [sharing = GetParam().sharing](QString& text, const QString& search,
+                                                       const QString& replacement, int32_t limit,
+                                                       const auto& eventStep, const auto& goOn) {
+        return replaceText(text, search, replacement, limit, eventStep, goOn, sharing);
+    };
     std::mt19937 random(20240601);
     const int32_t limits[] = {-1, -1, -7, 0, 1, 2, 3, 9};
     const int stops[] = {0, 0, 1, 2, 3, 8, 21};
@@ -132,7 +137,7 @@ TEST_P(SharedReplaceTest, MatchesTheRuleOnRandomTexts) {
         const int stopAt = pick(random, stops);
         SCOPED_TRACE(::testing::Message()
                      << "case " << i << " limit " << limit << " stop " << stopAt);
-        ASSERT_EQ(run(engineUnderTest, text, search, replacement, limit, stopAt),
+        ASSERT_EQ(run(engine, text, search, replacement, limit, stopAt),
                   run(&replaceByRule, text, search, replacement, limit, stopAt));
     }
 }
@@ -178,7 +183,7 @@ TEST(ReplaceTextTest, StopInPassKKeepsTheKMinus1ReplacementsBeforeIt) {
 // (longer replacement), or at the input's (shorter one; cut down after, which may move it).
 TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
     static std::vector<std::pair<const char*, qsizetype>> advised;
-    SetPageAdvice([](void* start, qsizetype bytes) {
+    setPageAdvice([](void* start, qsizetype bytes) {
         advised.emplace_back(static_cast<const char*>(start), bytes);
     });
     const QString input = u"ab-"_s.repeated(1000);
@@ -197,7 +202,7 @@ TEST(ReplaceTextTest, AdvisesTheResultBufferBeforeWritingIt) {
             EXPECT_EQ(advised[0].first, reinterpret_cast<const char*>(text.constData()));
         }
     }
-    SetPageAdvice(nullptr);
+    setPageAdvice(nullptr);
 }
 
 TEST(ReplaceTextTest, EmptySearchReplacesNothingAndCallsNoHook) {

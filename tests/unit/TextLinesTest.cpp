@@ -10,8 +10,8 @@ namespace {
 
 QStringList linesOf(const TextLines& lines) {
     QStringList result;
-    for (qsizetype line = 0; line < lines.Count(); ++line) {
-        result << lines.Text().mid(lines.Start(line), lines.Length(line));
+    for (qsizetype line = 0; line < lines.count(); ++line) {
+        result << lines.text().mid(lines.start(line), lines.length(line));
     }
     return result;
 }
@@ -38,7 +38,7 @@ TEST(TextLines, SplitsAtEveryKindOfBreak) {
         SCOPED_TRACE(c.name);
         const TextLines lines(c.text);
         EXPECT_EQ(linesOf(lines), c.lines);
-        EXPECT_EQ(lines.Longest(), c.longest);
+        EXPECT_EQ(lines.longest(), c.longest);
     }
 }
 
@@ -48,14 +48,14 @@ TEST(TextLines, EachPositionBelongsToTheLineItIsIn) {
     //                        a  b  \r \n \n c  \r d  end
     const qsizetype expected[] = {0, 0, 0, 0, 1, 2, 2, 3, 3};
     for (qsizetype position = 0; position <= text.size(); ++position) {
-        EXPECT_EQ(lines.LineOf(position), expected[position]) << "at " << position;
+        EXPECT_EQ(lines.lineOf(position), expected[position]) << "at " << position;
     }
 }
 
 TEST(TextLines, SharesTheTextInsteadOfCopyingIt) {
     const QString text = u"one\ntwo"_s;
     const TextLines lines(text);
-    EXPECT_EQ(lines.Text().constData(), text.constData());
+    EXPECT_EQ(lines.text().constData(), text.constData());
 }
 
 } // namespace

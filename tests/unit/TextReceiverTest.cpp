@@ -82,12 +82,12 @@ TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
 // The announced room is advised before the text is written into it: large pages fill faster.
 TEST(TextReceiver, AdvisesTheReservedRoom) {
     static std::vector<std::pair<const void*, qsizetype>> advised;
-    SetPageAdvice([](void* start, qsizetype bytes) { advised.emplace_back(start, bytes); });
+    setPageAdvice([](void* start, qsizetype bytes) { advised.emplace_back(start, bytes); });
     TextReceiver receiver(Encoding::Utf8);
     receiver.Reserve(1000);
     receiver.Append("abc");
     const std::optional<QString> text = receiver.Finish();
-    SetPageAdvice(nullptr);
+    setPageAdvice(nullptr);
     ASSERT_EQ(advised.size(), 1u);
     EXPECT_EQ(advised[0].first, text->constData());
     EXPECT_EQ(advised[0].second, text->capacity() * qsizetype(sizeof(QChar)));

@@ -48,21 +48,13 @@ public:
 
 class ClipboardReadTest : public ReplaceDialogFixture {
 protected:
-    void SetUp() override {
-        ReplaceDialogFixture::SetUp();
+    std::unique_ptr<ClipboardSystem> MakeClipboardSystem() override {
         auto owner = std::make_unique<CountingOwner>();
         owner_ = owner.get();
-        qtClipboard_ = Clipboard().ReplaceSystem(std::move(owner));
-    }
-    void TearDown() override {
-        ReplaceDialogFixture::TearDown();
-        Clipboard().ReplaceSystem(std::move(qtClipboard_));
+        return owner;
     }
 
     CountingOwner* owner_ = nullptr;
-
-private:
-    std::unique_ptr<ClipboardSystem> qtClipboard_;
 };
 
 const QString kCannotRead = QStringLiteral("<<表示できません>>　・") +

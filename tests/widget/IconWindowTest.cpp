@@ -34,7 +34,7 @@ TEST_F(IconWindowTest, StartLoadsOnlyTheIconWindowWithTheConstantsSet) {
     EXPECT_EQ(gAppName, QStringLiteral("ゆらね"));
     EXPECT_EQ(gAppVersion, QStringLiteral("1.02"));
     EXPECT_EQ(gIniName, QStringLiteral("yurane.ini"));
-    EXPECT_EQ(App.Title(), QStringLiteral("ゆらね"));
+    EXPECT_EQ(App().Title(), QStringLiteral("ゆらね"));
     EXPECT_EQ(FormSlot::LoadedCount(), 1);
     EXPECT_TRUE(FrmMain.IsLoaded());
 }
@@ -204,7 +204,7 @@ TEST_F(IconWindowTest, TopmostSwitchFollowsItsCheckMarkAndEveryStartIsOnTop) {
 
     ChooseFromMenu(QStringLiteral("終了(&X)"));
     ProcessEvents();
-    App.ResetEnding();
+    StartOver();
     Start();
     EXPECT_TRUE(FrmMain->mnuTop->isChecked());
     EXPECT_TRUE(staysOnTop());

@@ -164,9 +164,9 @@ class SaveTest : public ProgramFixture,
                  public ::testing::WithParamInterface<std::tuple<PlacedForm, SaveCase>> {
 protected:
     // The program starts again after the icon window's unload ended it.
-    static Form& reload(const PlacedForm& placed) {
+    Form& reload(const PlacedForm& placed) {
         if (!FrmMain.IsLoaded()) {
-            App.ResetEnding();
+            StartOver();
             Main();
         }
         return placed.load();

@@ -5,9 +5,6 @@
 #include "app/dialogs/FrmOpt.h"
 #include "app/iconwin/FrmMain.h"
 #include "app/replace/FrmReplace.h"
-#include "platform/App.h"
-#include "platform/Clipboard.h"
-#include "platform/Controls.h"
 #include "platform/MsgBox.h"
 #include "platform/Screen.h"
 
@@ -35,20 +32,20 @@ QRect TwipsRect(float left, float top, float width, float height) {
             Screen.ToPixelsY(height)};
 }
 
+ProgramFixture::ProgramFixture()
+    : msgBoxes_([this](const QString& text, int style) {
+          boxes.push_back({text, style});
+          return vbOK;
+      }) {}
+
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    App.SetPathForTests(dir_.path());
     // No settings file beside the program: the user's own folder, a scratch one here.
     qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
-    App.ResetEnding();
-    App.SetOnLastFormUnloaded([this] { ++endings; });
-    SetMsgBoxRecorder([this](const QString& text, int style) {
-        boxes.push_back({text, style});
-        return vbOK;
-    });
-    SetPopupMenuDriver([](QMenu*) {});
-    Clipboard().SetReadFails(false);
-    Clipboard().SetWriteFails(false);
+    StartOver();
+    auto system = std::make_unique<test::FailingClipboard>(MakeClipboardSystem());
+    clipboardSystem_ = system.get();
+    clipboard_.emplace(std::move(system));
     ClearClipboard();
 }
 
@@ -59,10 +56,19 @@ void ProgramFixture::TearDown() {
     Unload(FrmReplace);
     Unload(FrmMain);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetMsgBoxRecorder({});
-    SetPopupMenuDriver({});
-    App.SetOnLastFormUnloaded({});
-    App.SetPathForTests({});
+}
+
+std::unique_ptr<ClipboardSystem> ProgramFixture::MakeClipboardSystem() {
+    return CreateClipboardSystem();
+}
+
+void ProgramFixture::StartOver() {
+    application_.reset();
+    application_.emplace(dir_.path(), [this] { ++endings; });
+}
+
+void ProgramFixture::OnMsgBox(std::function<int(const QString& text, int style)> show) {
+    msgBoxes_.show = std::move(show);
 }
 
 QString ProgramFixture::SettingsPath() const {
@@ -122,7 +128,7 @@ QString ProgramFixture::ClipboardText() {
 }
 
 void ProgramFixture::OnPopup(std::function<void(QMenu*)> driver) {
-    SetPopupMenuDriver(std::move(driver));
+    popupMenus_.drive = std::move(driver);
 }
 
 void ProgramFixture::ChooseFromMenu(const QString& caption) {
@@ -140,7 +146,7 @@ void ProgramFixture::ChooseFromMenu(const QString& caption) {
         ADD_FAILURE() << "no menu item " << caption.toStdString();
     });
     RightClickIcon();
-    SetPopupMenuDriver([](QMenu*) {});
+    OnPopup([](QMenu*) {});
 }
 
 void ProgramFixture::RightClickIcon() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/ModMain.h"
+#include "platform/Clipboard.h"
+#include "support/ProgramDoubles.h"
 
 #include <QRect>
 #include <QString>
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -57,11 +61,16 @@ void PrintTo(const Row& row, std::ostream* os) {
 } // namespace
 
 // Runs the program in-process from a scratch directory: message boxes are recorded, the
-// pop-up menu is driven by the test, and the end of the program is recorded instead of quitting.
+// pop-up menu is driven by the test, the clipboard's reads and writes fail when the test says,
+// and the end of the program is recorded instead of quitting.
 class ProgramFixture : public ::testing::Test {
 protected:
+    ProgramFixture();
     void SetUp() override;
     void TearDown() override;
+    // The clipboard other programs share with this one: the window system's, unless a test
+    // stands in for them.
+    virtual std::unique_ptr<platform::ClipboardSystem> MakeClipboardSystem();
 
     // Writes the settings file (lines joined with CR LF) before the program starts.
     void WriteSettings(const QStringList& lines);
@@ -73,6 +82,8 @@ protected:
     QString ProgramDir() const;
     // Main, as at the process's start.
     void Start();
+    // After the program has ended, a new process for it, whose Main has not run yet.
+    void StartOver();
     // Lets queued work (the forms' paint handlers) run.
     static void ProcessEvents();
     // The window system reports the shown window's whole area uncovered.
@@ -81,6 +92,11 @@ protected:
     static void SetClipboardText(const QString& text);
     static void ClearClipboard();
     static QString ClipboardText();
+    // From now on the clipboard's owner does not deliver its text, or the system refuses writes.
+    void SetReadFails(bool fails) { clipboardSystem_->SetReadFails(fails); }
+    void SetWriteFails(bool fails) { clipboardSystem_->SetWriteFails(fails); }
+    // The next boxes go to `show` instead of being recorded.
+    void OnMsgBox(std::function<int(const QString& text, int style)> show);
 
     // The next time the menu pops up, the driver runs with it instead (e.g. to read states and
     // trigger an item).
@@ -101,6 +117,11 @@ private:
     static void waitForModal(std::function<void(QWidget*)> action, int turnsLeft);
 
     QTemporaryDir dir_;
+    std::optional<test::ScratchApplication> application_;
+    test::RecordedMessageBoxes msgBoxes_;
+    test::DrivenPopupMenus popupMenus_;
+    test::FailingClipboard* clipboardSystem_ = nullptr;
+    std::optional<platform::ClipboardBinding> clipboard_;
 };
 
 } // namespace yurane::testing

@@ -162,7 +162,7 @@ TEST_F(ReplaceCommandTest, FailingClipboardWriteGoesOnAsIfWritten) {
     SetClipboardText(QStringLiteral("abcabc"));
     StartWatching(QStringLiteral("1"));
     FrmReplaceForm& dialog = OpenDialog();
-    Clipboard().SetWriteFails(true);
+    SetWriteFails(true);
 
     Replace(QStringLiteral("bc"), QStringLiteral("X"));
 
@@ -226,7 +226,7 @@ TEST_P(UndoTest, PutsTheOldTextBack) {
     if (c.from == UndoFrom::MenuDialogClosed) {
         FrmReplace->CmdCan->click();
     }
-    Clipboard().SetWriteFails(c.writeFails);
+    SetWriteFails(c.writeFails);
 
     if (c.from == UndoFrom::Dialog) {
         FrmReplace->CmdUndo->click();

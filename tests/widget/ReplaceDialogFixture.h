@@ -38,7 +38,7 @@ protected:
     }
 
     // A text whose replace run lasts long enough to handle events many times on the way.
-    static QString LongText() { return QString(4'000'000, u'a'); }
+    static QString LongText() { return QString(16'000'000, u'a'); }
 
     static QStringList Items(const QComboBox* combo) {
         QStringList items;

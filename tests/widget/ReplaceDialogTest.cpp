@@ -144,7 +144,7 @@ TEST_P(RefreshTest, RepaintSetsTheControlsAndRefreshReadsTheText) {
     } else {
         ClearClipboard();
     }
-    Clipboard().SetReadFails(c.readFails);
+    SetReadFails(c.readFails);
 
     Uncover(&dialog);
     EXPECT_EQ(gClipText, QStringLiteral("before"));

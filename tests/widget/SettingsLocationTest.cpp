@@ -3,7 +3,14 @@
 #include "core/IniFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
 
 namespace yurane::testing {
 namespace {
@@ -73,6 +80,42 @@ TEST_P(SettingsLocationTest, ReadsAndWritesOneFileCreatingItsFolderOnTheFirstWri
 
 INSTANTIATE_TEST_SUITE_P(SettingsFile, SettingsLocationTest, ::testing::ValuesIn(kLocationCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the process writes on its standard error while `run` runs.
+QString standardErrorOf(const std::function<void()>& run) {
+    QTemporaryFile file;
+    if (!file.open()) {
+        ADD_FAILURE() << "no file for standard error";
+        return {};
+    }
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+using SettingsWriteTest = ProgramFixture;
+
+// Silent on screen, a failed write of the settings is one line on standard error.
+TEST_F(SettingsWriteTest, AFailedWriteSaysSoInOneLineOnStandardError) {
+    Start();
+    const auto write = [] { Set_Ini(u"Options"_s, u"ClipCheck"_s, u"0"_s); };
+    EXPECT_EQ(standardErrorOf(write), QString());
+
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir(QFileInfo(SettingsPath()).path()).removeRecursively());
+    // A file where the settings' folder should be: neither the folder nor the file can be made.
+    WriteSettingsTo(QFileInfo(SettingsPath()).path(), {});
+    EXPECT_EQ(standardErrorOf(write),
+              u"yurane: the setting [Options] ClipCheck could not be saved in "_s +
+                  QDir::toNativeSeparators(SettingsPath()) + u'\n');
+    EXPECT_TRUE(boxes.empty());
+}
 
 } // namespace
 } // namespace yurane::testing

@@ -336,7 +336,7 @@ TEST_P(ShowFromMenuTest, ShowsTheTextLastRead) {
     if (c.later) {
         SetClipboardText(*c.later);
     }
-    Clipboard().SetReadFails(c.readFails);
+    SetReadFails(c.readFails);
 
     ChooseFromMenu(QStringLiteral("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ内容表示(&V)"));
     ProcessEvents();
@@ -383,7 +383,7 @@ TEST_P(ViewerRefreshTest, ReadsTheClipboardIntoTheViewer) {
     } else {
         ClearClipboard();
     }
-    Clipboard().SetReadFails(c.readFails);
+    SetReadFails(c.readFails);
 
     FrmClBord->mnuReflesh->trigger();
 

@@ -214,7 +214,7 @@ TEST_F(WatchingTest, ChangeWhileTheFirstIsHandledIsDropped) {
     // The first change loads the dialog, whose load reports the bad position in a box; another
     // program changes the clipboard while the box is open.
     QString clipTextInBox = QStringLiteral("unset");
-    SetMsgBoxRecorder([&](const QString& text, int style) {
+    OnMsgBox([&](const QString& text, int style) {
         boxes.push_back({text, style});
         SetClipboardText(QStringLiteral("second"));
         clipTextInBox = gClipText;

@@ -35,7 +35,7 @@ FrmAboutForm::FrmAboutForm()
     PlaceTwips(LblVerInfo, 600, 120, 3495, 1215);
     Image1 = new Image(Client());
     PlaceTwips(Image1, 50, 120, 480, 480);
-    Image1->setAccessibleName(AppTitle()); // the program's icon
+    Image1->setAccessibleName(appTitle()); // the program's icon
     CmdOk->setFocus();
 }
 

@@ -38,8 +38,8 @@ FrmMainForm::FrmMainForm()
     ImgForm->SetPicture(Icon());
     ImgForm->setToolTip(QStringLiteral("ゆらね　～ｸﾘｯﾌﾟﾎﾞｰﾄﾞ文字列置換～"));
     // A window without a caption: a screen reader names it, and its icon, by the program.
-    setAccessibleName(AppTitle());
-    ImgForm->setAccessibleName(AppTitle());
+    setAccessibleName(appTitle());
+    ImgForm->setAccessibleName(appTitle());
     ImgForm->setAccessibleDescription(ImgForm->toolTip());
     ImgForm->MouseDown = [this](int button) { ImgForm_MouseDown(button); };
     ImgForm->DblClick = [this] { ImgForm_DblClick(); };
@@ -105,7 +105,7 @@ void FrmMainForm::mnuUndo_Click() {
 }
 
 void FrmMainForm::Form_Load() {
-    gIniPath = App.SettingsFile(gIniName);
+    gIniPath = App().SettingsFile(gIniName);
     Restore_Position(*this, QStringLiteral("MainTop"), QStringLiteral("MainLeft"),
                      OnNotANumber::Centre);
     setVisible(true);

@@ -101,6 +101,7 @@ Answer Replace_Alone(const Request& request, int& argc, char** argv) {
         return {*cannotStart, {}, {}}; // said why already
     }
     QGuiApplication app(argc, argv);
+    ClipboardBinding clipboard(CreateClipboardSystem());
     std::variant<QString, Answer> text = clipboardText();
     if (const auto* unreadable = std::get_if<Answer>(&text)) {
         return *unreadable;

@@ -54,7 +54,7 @@ void copyList(const QComboBox* from, QComboBox* to, bool skipEmpty) {
 
 FrmReplaceForm::FrmReplaceForm()
     : Form(QStringLiteral("FrmReplace"), {.frame = FormFrame::Fixed, .showInTaskbar = true}) {
-    setWindowTitle(AppTitle());
+    setWindowTitle(appTitle());
     setFixedSize(Screen.ToPixelsX(5295), Screen.ToPixelsY(1560));
 
     LblSource = addCaption(Client(), QStringLiteral("検索する文字列："), 250, 1335);
