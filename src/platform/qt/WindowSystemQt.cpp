@@ -31,4 +31,11 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
 // Qt keeps a window that stays on top above the others.
 void LeaveWindowGroup(QWidget*) {}
 
+// Qt's flags are the whole of staying on top, and the drag follows the pointer.
+void PlaceInTopBand(QWidget*, bool) {}
+
+bool MoveInSystemLoop(QWidget*) {
+    return false;
+}
+
 } // namespace yurane::platform

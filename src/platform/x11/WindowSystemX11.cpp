@@ -243,4 +243,12 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
     return byKind.value(kind);
 }
 
+// Qt's flags are the whole of staying on top (_NET_WM_STATE_ABOVE), and the drag follows the
+// pointer, which keeps the position in the program's hands until the drop.
+void PlaceInTopBand(QWidget*, bool) {}
+
+bool MoveInSystemLoop(QWidget*) {
+    return false;
+}
+
 } // namespace yurane::platform
