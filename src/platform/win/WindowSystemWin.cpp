@@ -1,0 +1,74 @@
+#include "platform/WindowSystem.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <windows.h>
+
+namespace yurane::platform {
+namespace {
+
+HWND handleOf(QWidget* window) {
+    return reinterpret_cast<HWND>(window->winId());
+}
+
+bool onWindowsPlatform() {
+    return QGuiApplication::platformName() == QStringLiteral("windows");
+}
+
+} // namespace
+
+// Qt's own choice of platform, and its own messages.
+QString PrepareWindowSystem() {
+    return {};
+}
+
+void EndWhenDisplayCloses(std::function<void()>) {}
+
+// A tool window has no task-bar button on Windows.
+void ExcludeFromTaskbar(QWidget*) {}
+
+// Qt has a top-level window's position from the system as its outer frame's, and a move is
+// carried out before it returns.
+QPoint FramePosition(const QWidget* window) {
+    return window->pos();
+}
+
+void AwaitFramePosition(const QWidget*, QPoint) {}
+
+// Qt works out the frame of a window it has created, before the window is shown: a stand-in of
+// the same kind tells, without creating the form's own window this early.
+std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
+    if (!onWindowsPlatform()) {
+        return std::nullopt;
+    }
+    QWindow standIn;
+    standIn.setFlags(window->windowFlags());
+    standIn.setMinimumSize(window->minimumSize());
+    standIn.setMaximumSize(window->maximumSize());
+    standIn.create();
+    return standIn.frameMargins();
+}
+
+// The top-most band itself: Qt's flag alone left the window below others.
+void PlaceInTopBand(QWidget* window, bool onTop) {
+    if (!onWindowsPlatform()) {
+        return;
+    }
+    SetWindowPos(handleOf(window), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The system moves the window as its caption is dragged, and returns once the button is up;
+// Qt learns the release when the move loop ends.
+bool MoveInSystemLoop(QWidget* window) {
+    if (!onWindowsPlatform()) {
+        return false;
+    }
+    ReleaseCapture();
+    SendMessageW(handleOf(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    return true;
+}
+
+} // namespace yurane::platform
