@@ -50,12 +50,18 @@ void ProcessApplication::Quit() {
 
 namespace yurane::platform {
 
+using namespace Qt::StringLiterals;
+
+// Where Qt keeps its translations, else in the translations folder beside the program (a copy
+// that carries its own, as the Windows one does).
 void UseJapaneseQtTexts() {
     static QTranslator translator;
-    if (translator.isEmpty() &&
-        translator.load(QStringLiteral("qtbase_ja"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&translator);
+    const QString besideProgram = QCoreApplication::applicationDirPath() + u"/translations"_s;
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), besideProgram}) {
+        if (translator.isEmpty() && translator.load(u"qtbase_ja"_s, folder)) {
+            QCoreApplication::installTranslator(&translator);
+        }
     }
 }
 
