@@ -42,7 +42,8 @@ public:
 
     qint64 write(Handle file, QByteArrayView bytes) override {
         for (;;) {
-            const ssize_t written = ::write(int(file), bytes.data(), static_cast<size_t>(bytes.size()));
+            const ssize_t written =
+                ::write(int(file), bytes.data(), static_cast<size_t>(bytes.size()));
             if (written >= 0 || errno != EINTR) {
                 return written;
             }

@@ -23,9 +23,7 @@ class WindowsFileSystem final : public FileSystem {
 public:
     QStringList fileNames(const QString& folder) override { return filesIn(folder); }
 
-    bool remove(const QString& path) override {
-        return DeleteFileW(nativePath(path).c_str()) != 0;
-    }
+    bool remove(const QString& path) override { return DeleteFileW(nativePath(path).c_str()) != 0; }
 
     std::optional<Handle> create(const QString& path, const QString&) override {
         const HANDLE file = CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
