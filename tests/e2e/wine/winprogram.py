@@ -1,0 +1,200 @@
+"""The Windows program under Wine: a Wine session of the test's own, the probe beside the
+program, and the steps a user takes with the program's windows. Qt's controls are no windows
+of the system's: they are reached by their place in the form's layout (twips, as the forms give
+them), the system's own dialogs and the windows themselves through the probe."""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import zipfile
+
+from harness import wait
+from harness.processes import ended, stop
+
+TITLE = "ゆらね"
+TWIPS_PER_PIXEL = 15  # at 96 DPI
+
+
+def twips_to_pixels(twips, dpi=96):
+    return round(twips * dpi / 1440)
+
+
+class Wine:
+    """A Wine prefix of its own, made of hard links to the build's (nothing in it is written in
+    place: new files and the registry's are the prefix's own), on the test's desktop."""
+
+    def __init__(self, desktop, folder, dpi=96):
+        self.desktop = desktop
+        self.prefix = os.path.join(folder, "prefix")
+        template = os.environ["YURANE_WINE_TEMPLATE"]
+        run = os.environ["YURANE_WINE_RUN"]
+        # The build's wrapper makes the template on first use.
+        subprocess.run([run, "cmd", "/c", "exit"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, env={**desktop.env, "DISPLAY": ""})
+        os.makedirs(self.prefix)
+        for entry in os.listdir(template):
+            source = os.path.join(template, entry)
+            if entry == "drive_c":
+                subprocess.run(["cp", "-al", source, self.prefix], check=True)
+            else:
+                subprocess.run(["cp", "-a", source, self.prefix], check=True)
+        self.env = {**desktop.env, "YURANE_WINEPREFIX": self.prefix, "WINEDEBUG": "-all"}
+        self.run_script = run
+        if dpi != 96:
+            self.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                      "REG_DWORD", "/d", str(dpi), "/f"])
+        self.dpi = dpi
+
+    def command(self, argv):
+        return [self.run_script] + argv
+
+    def run(self, argv):
+        """Runs a Windows program to its end. Its output goes through files: Wine's own
+        processes, which a program may start, keep a pipe open long after it has ended."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            reply = subprocess.run(self.command(argv), env=self.env, stdout=out, stderr=err,
+                                   stdin=subprocess.DEVNULL, timeout=wait.TIMEOUT * 4)
+            out.seek(0)
+            err.seek(0)
+            reply.stdout, reply.stderr = out.read(), err.read()
+        return reply
+
+    def spawn(self, name, argv, **kwargs):
+        return self.desktop.processes.spawn(name, self.command(argv), self.env, **kwargs)
+
+    def probe(self, *args):
+        """The probe's answer; None when it failed, True when it had nothing to say."""
+        reply = self.run([os.environ["YURANE_PROBE"], *args])
+        if reply.returncode != 0:
+            return None
+        answer = reply.stdout.decode().strip()
+        return json.loads(answer) if answer else True
+
+    def windows(self, image="yurane.exe"):
+        return self.probe("windows", image) or []
+
+    def window(self, title, image="yurane.exe", visible=True):
+        """Waits for the shown top-level window of that title."""
+        def found():
+            for w in self.windows(image):
+                if w["title"] == title and w["visible"] == visible:
+                    return w
+            return None
+        return wait.until(found, f"a window «{title}» of {image}")
+
+    def gone(self, title, image="yurane.exe"):
+        wait.until(lambda: not any(w["title"] == title and w["visible"]
+                                   for w in self.windows(image)), f"«{title}» is gone")
+
+    def message_box(self, image="yurane.exe"):
+        """Waits for the system's message box (caption ゆらね) and returns it with its text."""
+        def found():
+            for w in self.windows(image):
+                if w["class"] == "#32770" and w["visible"]:
+                    return w
+            return None
+        box = wait.until(found, "the system's message box")
+        texts = self.probe("texts", str(box["hwnd"])) or []
+        box["text"] = "".join(t["text"] for t in texts if t["class"].lower() == "static")
+        return box
+
+    def press(self, box, caption="OK"):
+        assert self.probe("press", str(box["hwnd"]), caption), f"no button «{caption}»"
+        wait.until(lambda: not any(w["hwnd"] == box["hwnd"] and w["visible"]
+                                   for w in self.windows()), f"«{caption}» closes the box")
+
+    def clipboard(self):
+        """The clipboard's text as a Windows program reads it."""
+        return self.probe("clipboard")
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env={**self.env, "WINEPREFIX": self.prefix},
+                       capture_output=True)
+
+
+class Settings:
+    """The yurane.ini beside yurane.exe, in the ANSI code page (its values are numbers)."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def write(self, *lines):
+        with open(self.path, "wb") as out:
+            out.write("".join(f"{line}\r\n" for line in lines).encode("cp932"))
+
+    def value(self, section, key):
+        if not os.path.exists(self.path):
+            return None
+        inside = False
+        with open(self.path, "rb") as ini:
+            for line in ini.read().decode("cp932").splitlines():
+                if line.startswith("["):
+                    inside = line == f"[{section}]"
+                elif inside and line.startswith(f"{key}="):
+                    return line[len(key) + 1:]
+        return None
+
+
+class WinProgram:
+    def __init__(self, wine, folder, mouse, keyboard):
+        self.wine = wine
+        self.mouse = mouse
+        self.keyboard = keyboard
+        os.makedirs(folder)
+        with zipfile.ZipFile(os.environ["YURANE_ZIP"]) as package:
+            package.extractall(folder)
+        self.folder = os.path.join(folder, "yurane")
+        self.exe = os.path.join(self.folder, "yurane.exe")
+        self.settings = Settings(os.path.join(self.folder, "yurane.ini"))
+        self.proc = None
+
+    def start(self, *args):
+        self.proc = self.wine.spawn("yurane", [self.exe, *args])
+        return self
+
+    def run(self, *args):
+        """Runs a start that ends by itself (a second instance, --help): its status and output."""
+        reply = self.wine.run([self.exe, *args])
+        return reply.returncode, reply.stdout.decode(errors="replace")
+
+    def icon(self):
+        """Waits for the icon window: the program's top-level window without a caption."""
+        def found():
+            for w in self.wine.windows():
+                if w["visible"] and w["title"] == "yurane" and w["rect"][2] < 60:
+                    return w
+            return None
+        return wait.until(found, "the icon is shown")
+
+    def icon_centre(self):
+        x, y, width, height = self.icon()["rect"]
+        return x + width // 2, y + height // 2
+
+    def open_dialog(self):
+        x, y = self.icon_centre()
+        self.mouse.click(x, y, count=2)
+        return self.wine.window(TITLE)
+
+    def click_in(self, window, left, top, width, height):
+        """Clicks the middle of a control placed at these twips in the window's client area."""
+        cx, cy = window["client"][:2]
+        dpi = self.wine.dpi
+        self.mouse.click(cx + twips_to_pixels(left + width / 2, dpi),
+                         cy + twips_to_pixels(top + height / 2, dpi))
+
+    def menu(self, key):
+        """Opens the icon's menu with the right button and chooses an item by its access key."""
+        x, y = self.icon_centre()
+        self.mouse.click(x, y, button=3)
+        wait.until(lambda: any(w["visible"] and w["class"].startswith("Qt") and w["title"] == ""
+                               for w in self.wine.windows()), "the menu is open")
+        self.keyboard.press(key)
+
+    def ended(self, timeout=wait.TIMEOUT):
+        return ended(self.proc, timeout)
+
+    def stop(self):
+        if self.proc is not None:
+            stop(self.proc)
