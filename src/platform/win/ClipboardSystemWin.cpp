@@ -51,8 +51,8 @@ WindowsClipboardSystem::~WindowsClipboardSystem() {
 LRESULT CALLBACK WindowsClipboardSystem::listenerProc(HWND window, UINT message, WPARAM wParam,
                                                       LPARAM lParam) {
     if (message == WM_CLIPBOARDUPDATE) {
-        auto* system = reinterpret_cast<WindowsClipboardSystem*>(
-            GetWindowLongPtrW(window, GWLP_USERDATA));
+        auto* system =
+            reinterpret_cast<WindowsClipboardSystem*>(GetWindowLongPtrW(window, GWLP_USERDATA));
         if (system != nullptr) {
             QMetaObject::invokeMethod(
                 system, [system] { emit system->Changed(); }, Qt::QueuedConnection);
@@ -87,8 +87,7 @@ std::optional<QString> WindowsClipboardSystem::ReadText() {
     const HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (data == nullptr) {
         // No text is an empty text; a text the owner did not render is a failed read.
-        return IsClipboardFormatAvailable(CF_UNICODETEXT) ? std::nullopt
-                                                          : std::optional(QString());
+        return IsClipboardFormatAvailable(CF_UNICODETEXT) ? std::nullopt : std::optional(QString());
     }
     const auto* units = static_cast<const char16_t*>(GlobalLock(data));
     if (units == nullptr) {

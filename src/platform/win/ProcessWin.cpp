@@ -16,7 +16,8 @@ namespace {
 // The stream the program was given, else the console it was started from, if any: a program
 // of the windows subsystem has neither by itself.
 HANDLE outputHandle(Output output) {
-    const HANDLE given = GetStdHandle(output == Output::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    const HANDLE given =
+        GetStdHandle(output == Output::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     if (given != nullptr && given != INVALID_HANDLE_VALUE) {
         return given;
     }

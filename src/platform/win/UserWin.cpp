@@ -25,16 +25,15 @@ QString knownFolder(const char* variable, const KNOWNFOLDERID& id) {
 
 // %APPDATA%\yurane: the user's roaming settings.
 QString UserSettingsFolder() {
-    return knownFolder("APPDATA", FOLDERID_RoamingAppData) +
-           QStringLiteral("/yurane");
+    return knownFolder("APPDATA", FOLDERID_RoamingAppData) + QStringLiteral("/yurane");
 }
 
 // A file in %LOCALAPPDATA%\yurane held open without sharing: a second open fails while the
 // first instance lives, and the system closes it when the process ends, however it ends (a
 // process id, which Windows reuses, plays no part).
 InstanceLock TakeInstanceLock() {
-    const QString folder = knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData) +
-                           QStringLiteral("/yurane");
+    const QString folder =
+        knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData) + QStringLiteral("/yurane");
     if (!QDir().mkpath(folder)) {
         return InstanceLock::Unavailable;
     }

@@ -61,10 +61,15 @@ void PlaceInTopBand(QWidget* window, bool onTop) {
 }
 
 // The system moves the window as its caption is dragged, and returns once the button is up;
-// Qt learns the release when the move loop ends.
+// Qt learns the release when the move loop ends. A click whose button is up already, its release
+// still queued for Qt, is no drag: the loop would wait for the next release and move the window
+// there.
 bool MoveInSystemLoop(QWidget* window) {
     if (!onWindowsPlatform()) {
         return false;
+    }
+    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) {
+        return true;
     }
     ReleaseCapture();
     SendMessageW(handleOf(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);

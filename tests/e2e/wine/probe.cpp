@@ -105,15 +105,16 @@ BOOL CALLBACK listWindow(HWND window, LPARAM data) {
                   IsWindowVisible(window) ? "true" : "false");
     const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
     const HWND owner = GetWindow(window, GW_OWNER);
-    char tail[96];
-    std::snprintf(tail, sizeof tail, ", \"topmost\": %s, \"owner\": %llu, \"enabled\": %s}",
+    char tail[128];
+    std::snprintf(tail, sizeof tail,
+                  ", \"topmost\": %s, \"owner\": %llu, \"enabled\": %s, \"foreground\": %s}",
                   (exStyle & WS_EX_TOPMOST) != 0 ? "true" : "false",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(owner)),
-                  IsWindowEnabled(window) ? "true" : "false");
+                  IsWindowEnabled(window) ? "true" : "false",
+                  GetForegroundWindow() == window ? "true" : "false");
     listing->entries.push_back(std::string(head) + "\"title\": " + json(windowText(window)) +
-                               ", \"class\": " + json(className(window)) +
-                               ", \"rect\": " + rect(outer) + ", \"client\": " + rect(client) +
-                               tail);
+                               ", \"class\": " + json(className(window)) + ", \"rect\": " +
+                               rect(outer) + ", \"client\": " + rect(client) + tail);
     return TRUE;
 }
 

@@ -40,7 +40,8 @@ class Wine:
                 subprocess.run(["cp", "-al", source, self.prefix], check=True)
             else:
                 subprocess.run(["cp", "-a", source, self.prefix], check=True)
-        self.env = {**desktop.env, "YURANE_WINEPREFIX": self.prefix, "WINEDEBUG": "-all"}
+        self.env = {**desktop.env, "YURANE_WINEPREFIX": self.prefix, "WINEDEBUG": "-all",
+                    "XMODIFIERS": "@im=none"}
         self.run_script = run
         if dpi != 96:
             self.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
@@ -76,17 +77,28 @@ class Wine:
         return self.probe("windows", image) or []
 
     def window(self, title, image="yurane.exe", visible=True):
-        """Waits for the shown top-level window of that title."""
+        """Waits for the shown top-level Qt window of that title."""
         def found():
             for w in self.windows(image):
-                if w["title"] == title and w["visible"] == visible:
+                if w["title"] == title and w["visible"] == visible and w["class"].startswith("Qt"):
                     return w
             return None
         return wait.until(found, f"a window «{title}» of {image}")
 
+    def settled_window(self, title):
+        """The window once the window manager has placed it: the same place twice running."""
+        seen = [None]
+
+        def still():
+            now = self.window(title)
+            before, seen[0] = seen[0], now
+            return now if before is not None and before["rect"] == now["rect"] else None
+        return wait.until(still, f"«{title}» stays where it is", poll=0.3)
+
     def gone(self, title, image="yurane.exe"):
-        wait.until(lambda: not any(w["title"] == title and w["visible"]
-                                   for w in self.windows(image)), f"«{title}» is gone")
+        wait.until(lambda: not any(w["title"] == title and w["visible"] and
+                                   w["class"].startswith("Qt") for w in self.windows(image)),
+                   f"«{title}» is gone")
 
     def message_box(self, image="yurane.exe"):
         """Waits for the system's message box (caption ゆらね) and returns it with its text."""
@@ -175,7 +187,13 @@ class WinProgram:
     def open_dialog(self):
         x, y = self.icon_centre()
         self.mouse.click(x, y, count=2)
-        return self.wine.window(TITLE)
+        return self.wine.settled_window(TITLE)
+
+    def focused(self, title):
+        """Waits until the window has the keyboard (what is typed then reaches it)."""
+        return wait.until(lambda: next((w for w in self.wine.windows()
+                                        if w["title"] == title and w["foreground"]), None),
+                          f"«{title}» has the keyboard")
 
     def click_in(self, window, left, top, width, height):
         """Clicks the middle of a control placed at these twips in the window's client area."""
@@ -188,7 +206,7 @@ class WinProgram:
         """Opens the icon's menu with the right button and chooses an item by its access key."""
         x, y = self.icon_centre()
         self.mouse.click(x, y, button=3)
-        wait.until(lambda: any(w["visible"] and w["class"].startswith("Qt") and w["title"] == ""
+        wait.until(lambda: any(w["visible"] and "Popup" in w["class"]
                                for w in self.wine.windows()), "the menu is open")
         self.keyboard.press(key)
 
@@ -198,3 +216,10 @@ class WinProgram:
     def stop(self):
         if self.proc is not None:
             stop(self.proc)
+
+
+# The replace dialog's controls, in twips within its client area.
+SOURCE_BOX = (1560, 240, 3615, 300)
+REPLACEMENT_BOX = (1560, 600, 3615, 300)
+REPLACE_BUTTON = (2160, 1080, 975, 375)
+UNDO_BUTTON = (3240, 1080, 975, 375)
