@@ -120,11 +120,8 @@ void Label::SetCaption(const QString& caption) {
 }
 
 void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+    if (MouseButtonsUp()) {
         return; // released already
-    }
-    if (QGuiApplication::mouseButtons() == Qt::LeftButton && MoveInSystemLoop(window)) {
-        return;
     }
     QEventLoop untilRelease;
     PointerFollower follower(window, &untilRelease, grabbedAt);

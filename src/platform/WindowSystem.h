@@ -48,9 +48,9 @@ void SetStaysOnTop(QWidget* window, bool onTop);
 // The window system's own step of that, after Qt's flags; each window system has its own.
 void PlaceInTopBand(QWidget* window, bool onTop);
 
-// Where the window system has a move loop of its own for a window dragged by a held left
-// button: runs it and returns once the button is released; false where it has none.
-bool MoveInSystemLoop(QWidget* window);
+// Whether every mouse button is up by now, as the window system has it, whatever Qt has still to
+// handle of it.
+bool MouseButtonsUp();
 
 // The window system's modal message box with one OK button, the style's icon and sound, and
 // the application title as caption.

@@ -1,5 +1,6 @@
 #include "platform/WindowSystem.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace yurane::platform {
@@ -31,11 +32,11 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
 // Qt keeps a window that stays on top above the others.
 void LeaveWindowGroup(QWidget*) {}
 
-// Qt's flags are the whole of staying on top, and the drag follows the pointer.
+// Qt's flags are the whole of staying on top.
 void PlaceInTopBand(QWidget*, bool) {}
 
-bool MoveInSystemLoop(QWidget*) {
-    return false;
+bool MouseButtonsUp() {
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 } // namespace yurane::platform

@@ -60,20 +60,14 @@ void PlaceInTopBand(QWidget* window, bool onTop) {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-// The system moves the window as its caption is dragged, and returns once the button is up;
-// Qt learns the release when the move loop ends. A click whose button is up already, its release
-// still queued for Qt, is no drag: the loop would wait for the next release and move the window
-// there.
-bool MoveInSystemLoop(QWidget* window) {
+// The button's state now: a press handled after its button came up is a click, and capturing
+// the mouse then would hold back the queued release until the next one.
+bool MouseButtonsUp() {
     if (!onWindowsPlatform()) {
-        return false;
+        return QGuiApplication::mouseButtons() == Qt::NoButton;
     }
-    if ((GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) {
-        return true;
-    }
-    ReleaseCapture();
-    SendMessageW(handleOf(window), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-    return true;
+    const auto up = [](int button) { return (GetAsyncKeyState(button) & 0x8000) == 0; };
+    return up(VK_LBUTTON) && up(VK_MBUTTON) && up(VK_RBUTTON);
 }
 
 } // namespace yurane::platform
