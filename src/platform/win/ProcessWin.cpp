@@ -58,9 +58,17 @@ public:
             return false;
         }
         // Once the answer to WM_ENDSESSION is given the system may end the process at once:
-        // the forms are unloaded, and their positions saved, before it.
-        endOnce();
-        *result = 0;
+        // the forms are unloaded, and their positions saved, before it. A close request is
+        // answered first and handled from the event loop, outside the window's procedure.
+        if (sessionEnds) {
+            endOnce();
+        } else {
+            QMetaObject::invokeMethod(
+                this, [this] { endOnce(); }, Qt::QueuedConnection);
+        }
+        if (result != nullptr) { // the event dispatcher's call has no result to give
+            *result = 0;
+        }
         return true;
     }
 
