@@ -2,7 +2,8 @@
 ; a Start-menu entry, an optional start at sign-in, and an uninstaller in the user's Apps list
 ; that removes what was installed (the settings only when asked).
 ; makensis -INPUTCHARSET UTF8 -DVERSION= -DSTAGE= -DFILES= -DICON= -DOUTFILE= yurane.nsi
-Unicode true
+; A 64-bit installer for the 64-bit program (and for a Wine without 32-bit support).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -42,6 +43,7 @@ Section "${APP}" SecProgram
   SetOutPath "$INSTDIR"
   File /r "${STAGE}\*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  CreateDirectory "$SMPROGRAMS"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\yurane.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
