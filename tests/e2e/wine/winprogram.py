@@ -51,11 +51,12 @@ class Wine:
     def command(self, argv):
         return [self.run_script] + argv
 
-    def run(self, argv):
+    def run(self, argv, env=None):
         """Runs a Windows program to its end. Its output goes through files: Wine's own
         processes, which a program may start, keep a pipe open long after it has ended."""
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            reply = subprocess.run(self.command(argv), env=self.env, stdout=out, stderr=err,
+            reply = subprocess.run(self.command(argv), env={**self.env, **(env or {})},
+                                   stdout=out, stderr=err,
                                    stdin=subprocess.DEVNULL, timeout=wait.TIMEOUT * 4)
             out.seek(0)
             err.seek(0)
@@ -162,6 +163,17 @@ class WinProgram:
         self.settings = Settings(os.path.join(self.folder, "yurane.ini"))
         self.proc = None
 
+    @classmethod
+    def installed(cls, wine, exe, mouse, keyboard):
+        """The program where the installer put it."""
+        program = cls.__new__(cls)
+        program.wine, program.mouse, program.keyboard = wine, mouse, keyboard
+        program.folder = os.path.dirname(exe)
+        program.exe = exe
+        program.settings = None
+        program.proc = None
+        return program
+
     def start(self, *args):
         self.proc = self.wine.spawn("yurane", [self.exe, *args])
         return self
@@ -195,12 +207,22 @@ class WinProgram:
                                         if w["title"] == title and w["foreground"]), None),
                           f"«{title}» has the keyboard")
 
-    def click_in(self, window, left, top, width, height):
-        """Clicks the middle of a control placed at these twips in the window's client area."""
+    def control_rect(self, window, left, top, width, height):
+        """A control placed at these twips in the window's client area, in screen pixels."""
         cx, cy = window["client"][:2]
         dpi = self.wine.dpi
-        self.mouse.click(cx + twips_to_pixels(left + width / 2, dpi),
-                         cy + twips_to_pixels(top + height / 2, dpi))
+        return (cx + twips_to_pixels(left, dpi), cy + twips_to_pixels(top, dpi),
+                twips_to_pixels(width, dpi), twips_to_pixels(height, dpi))
+
+    def click_in(self, window, *twips, desktop=None):
+        """Clicks the middle of a control placed at these twips in the window's client area;
+        given the desktop, waits until the control shows the click."""
+        x, y, width, height = self.control_rect(window, *twips)
+        before = desktop.screenshot((x, y, width, height)).tobytes() if desktop else None
+        self.mouse.click(x + width // 2, y + height // 2)
+        if desktop:
+            wait.until(lambda: desktop.screenshot((x, y, width, height)).tobytes() != before,
+                       "the control shows the click")
 
     def menu(self, key):
         """Opens the icon's menu with the right button and chooses an item by its access key."""
@@ -223,3 +245,10 @@ SOURCE_BOX = (1560, 240, 3615, 300)
 REPLACEMENT_BOX = (1560, 600, 3615, 300)
 REPLACE_BUTTON = (2160, 1080, 975, 375)
 UNDO_BUTTON = (3240, 1080, 975, 375)
+# The options dialog's and the about box's, likewise.
+WATCH_OFF_OPTION = (360, 1080, 3015, 255)
+OPTIONS_OK_BUTTON = (2520, 2760, 975, 375)
+ABOUT_OK_BUTTON = (4200, 120, 735, 375)
+VIEWER_TITLE = "ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"
+OPTIONS_TITLE = "ゆらねの設定"
+ABOUT_TITLE = "バージョン情報"
