@@ -90,12 +90,13 @@ private:
 
 } // namespace
 
-QStringList CommandLineArguments(int, char*[]) {
+// The arguments as UTF-16, whatever the ANSI code page could hold of them.
+Arguments CommandLineArguments(int, char*[]) {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    QStringList arguments;
+    Arguments arguments;
     for (int i = 0; i < count; ++i) {
-        arguments << QString::fromWCharArray(words[i]);
+        arguments.words << QString::fromWCharArray(words[i]);
     }
     LocalFree(words);
     return arguments;

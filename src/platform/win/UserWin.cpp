@@ -28,24 +28,47 @@ QString UserSettingsFolder() {
     return knownFolder("APPDATA", FOLDERID_RoamingAppData) + QStringLiteral("/yurane");
 }
 
+// %LOCALAPPDATA%\yurane, made on first use.
+QString InstanceFolder() {
+    const QString folder =
+        knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData) + QStringLiteral("/yurane");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+namespace {
+
+// Opens the lock file without sharing: the handle, or why not.
+InstanceLock openLock(HANDLE* lock) {
+    const QString folder = InstanceFolder();
+    const std::wstring path =
+        QDir::toNativeSeparators(folder + QStringLiteral("/yurane.lock")).toStdWString();
+    *lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (*lock != INVALID_HANDLE_VALUE) {
+        return InstanceLock::Taken;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? InstanceLock::HeldByAnother
+                                                     : InstanceLock::Unavailable;
+}
+
+} // namespace
+
 // A file in %LOCALAPPDATA%\yurane held open without sharing: a second open fails while the
 // first instance lives, and the system closes it when the process ends, however it ends (a
 // process id, which Windows reuses, plays no part).
 InstanceLock TakeInstanceLock() {
-    const QString folder =
-        knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData) + QStringLiteral("/yurane");
-    if (!QDir().mkpath(folder)) {
-        return InstanceLock::Unavailable;
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    return openLock(&lock); // held until the process ends
+}
+
+bool InstanceLockHeld() {
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    const InstanceLock state = openLock(&lock);
+    if (state == InstanceLock::Taken) {
+        CloseHandle(lock);
     }
-    const std::wstring path =
-        QDir::toNativeSeparators(folder + QStringLiteral("/yurane.lock")).toStdWString();
-    const HANDLE lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (lock != INVALID_HANDLE_VALUE) {
-        return InstanceLock::Taken; // held until the process ends
-    }
-    return GetLastError() == ERROR_SHARING_VIOLATION ? InstanceLock::HeldByAnother
-                                                     : InstanceLock::Unavailable;
+    return state == InstanceLock::HeldByAnother;
 }
 
 } // namespace yurane::platform

@@ -29,6 +29,12 @@ void EndWhenDisplayCloses(std::function<void()>) {}
 // A tool window has no task-bar button on Windows.
 void ExcludeFromTaskbar(QWidget*) {}
 
+// A program cannot place its windows on Windows' virtual desktops.
+void ShowOnEveryWorkspace(QWidget*) {}
+
+// Windows has no window groups: a top-most window stays above the program's others.
+void LeaveWindowGroup(QWidget*) {}
+
 // Qt has a top-level window's position from the system as its outer frame's, and a move is
 // carried out before it returns.
 QPoint FramePosition(const QWidget* window) {
