@@ -187,7 +187,7 @@ class WinProgram:
         """Waits for the icon window: the program's top-level window without a caption."""
         def found():
             for w in self.wine.windows():
-                if w["visible"] and w["title"] == "yurane" and w["rect"][2] < 60:
+                if w["visible"] and w["title"] == "yurane" and "Tool" in w["class"]:
                     return w
             return None
         return wait.until(found, "the icon is shown")
