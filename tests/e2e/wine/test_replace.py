@@ -6,7 +6,7 @@ from harness import wait
 from winprogram import REPLACE_BUTTON, REPLACEMENT_BOX, SOURCE_BOX, TITLE, UNDO_BUTTON
 
 
-def test_replace_undo_and_quit(program, wine, clipboard, keyboard):
+def test_replace_undo_and_quit(program, wine, clipboard, desktop):
     program.settings.write("[Position]", "MainTop=150", "MainLeft=150")  # clear of the dialog
     program.start()
     program.icon()
@@ -15,10 +15,8 @@ def test_replace_undo_and_quit(program, wine, clipboard, keyboard):
 
     dialog = program.open_dialog()
     program.focused(TITLE)
-    program.click_in(dialog, *SOURCE_BOX)
-    keyboard.type("bc")
-    program.click_in(dialog, *REPLACEMENT_BOX)
-    keyboard.type("X")
+    program.type_into(dialog, SOURCE_BOX, "bc", desktop)
+    program.type_into(dialog, REPLACEMENT_BOX, "X", desktop)
     program.click_in(dialog, *REPLACE_BUTTON)
     box = wine.message_box()
     assert (box["title"], box["text"]) == ("ゆらね", "2個置換しました。")

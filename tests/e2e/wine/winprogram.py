@@ -22,17 +22,18 @@ def twips_to_pixels(twips, dpi=96):
 
 
 class Wine:
-    """A Wine prefix of its own, made of hard links to the build's (nothing in it is written in
-    place: new files and the registry's are the prefix's own), on the test's desktop."""
+    """A Wine prefix of its own, made of hard links to a template that no program runs in
+    (nothing in a prefix is written in place: new files and the registry's are the prefix's
+    own), on the test's desktop."""
 
     def __init__(self, desktop, folder, dpi=96):
         self.desktop = desktop
         self.prefix = os.path.join(folder, "prefix")
         template = os.environ["YURANE_WINE_TEMPLATE"]
         run = os.environ["YURANE_WINE_RUN"]
-        # The build's wrapper makes the template on first use.
-        subprocess.run([run, "cmd", "/c", "exit"], check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, env={**desktop.env, "DISPLAY": ""})
+        # Made once, by the first test that needs it.
+        subprocess.run([os.environ["YURANE_WINE_PREFIX_SCRIPT"], template], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=desktop.env)
         os.makedirs(self.prefix)
         for entry in os.listdir(template):
             source = os.path.join(template, entry)
@@ -213,6 +214,19 @@ class WinProgram:
         dpi = self.wine.dpi
         return (cx + twips_to_pixels(left, dpi), cy + twips_to_pixels(top, dpi),
                 twips_to_pixels(width, dpi), twips_to_pixels(height, dpi))
+
+    def type_into(self, window, twips, text, desktop):
+        """Clicks into a text box and types, waiting until the box shows more ink: what is typed
+        before the box has the keyboard would be lost."""
+        x, y, width, height = self.control_rect(window, *twips)
+
+        def ink():
+            picture = desktop.screenshot((x, y, width, height)).convert("L")
+            return sum(1 for value in picture.getdata() if value < 128)
+        self.mouse.click(x + width // 2, y + height // 2)
+        before = ink()
+        self.keyboard.type(text)
+        wait.until(lambda: ink() >= before + 10 * len(text), f"«{text}» shows in the box")
 
     def click_in(self, window, *twips, desktop=None):
         """Clicks the middle of a control placed at these twips in the window's client area;
