@@ -8,7 +8,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-
 namespace yurane::platform {
 
 QString Application::Title() const {

@@ -20,7 +20,7 @@ void SystemMessageBox(const QString& text, int style) {
     const HWND owner = active != nullptr ? reinterpret_cast<HWND>(active->winId()) : nullptr;
     const UINT icon = UINT(style) & MB_ICONMASK;
     MessageBoxW(owner, reinterpret_cast<const wchar_t*>(text.utf16()),
-                reinterpret_cast<const wchar_t*>(App.Title().utf16()),
+                reinterpret_cast<const wchar_t*>(App().Title().utf16()),
                 MB_OK | icon | (owner == nullptr ? MB_TASKMODAL : MB_APPLMODAL));
 }
 

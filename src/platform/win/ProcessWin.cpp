@@ -40,7 +40,7 @@ public:
     explicit SystemRequests(std::function<void()> end) : QObject(qApp), end_(std::move(end)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != qApp || event->type() != QEvent::Quit || App.Ending()) {
+        if (watched != qApp || event->type() != QEvent::Quit || App().Ending()) {
             return false;
         }
         endOnce();
@@ -74,7 +74,7 @@ public:
 
 private:
     void endOnce() {
-        if (!endStarted_ && !App.Ending()) {
+        if (!endStarted_ && !App().Ending()) {
             endStarted_ = true;
             end_();
         }
