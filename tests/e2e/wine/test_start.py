@@ -7,9 +7,9 @@ from harness import wait
 def test_icon_opens_where_the_settings_say_and_stays_on_top(program):
     program.settings.write("[Position]", "MainTop=3000", "MainLeft=4500")
     program.start()
-    icon = program.icon()
-    assert icon["rect"][:2] == [300, 200]
-    assert icon["topmost"], "the icon is in the top-most band"
+    assert program.icon()["rect"][:2] == [300, 200]
+    # The window is shown, then put in the band, as the program starts.
+    wait.until(lambda: program.icon()["topmost"], "the icon is in the top-most band")
 
 
 def test_a_second_start_says_so_and_ends(program, wine):
