@@ -5,7 +5,7 @@ CONFIGURE := cmake -S . -DYURANE_WERROR=$(WERROR)
 SOURCES    = $(shell git ls-files '*.cpp' '*.h')
 
 .PHONY: run test bench soak fuzz deps build build-test build-asan build-qt build-fuzz package format format-check \
-  tidy
+  tidy windows
 
 deps:
 	@bash scripts/deps.sh
@@ -46,13 +46,23 @@ build-fuzz: deps
 	  -DYURANE_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 
+# The Windows program, cross-built with MinGW-w64 against Qt for Windows (built once from Debian's
+# source into a cache by scripts/qt-mingw.sh): build-win/yurane-<version>-win64.zip and
+# build-win/yurane-<version>-setup.exe, and the tests that run under Wine.
+windows: deps
+	$(CONFIGURE) -B build-win -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DYURANE_QT_PREFIX="$$(QT_JOBS=$(JOBS) bash scripts/qt-mingw.sh)"
+	cmake --build build-win -j $(JOBS)
+
 # Unit and widget tests under the sanitizers and on plain Qt (with the plain loops) first, the fuzz corpus replayed,
-# then everything (e2e included) in the normal build.
-test: build-test build-asan build-qt build-fuzz
+# then everything (e2e included) in the normal build, then the Windows build's under Wine.
+test: build-test build-asan build-qt build-fuzz windows
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 	cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz
 	cd build-qt && ctest --output-on-failure -j $(JOBS) -L 'widget|unit'
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+	cd build-win && ctest --output-on-failure -j $(JOBS)
 
 # The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
 # private X server, then the whole job on the desktop, by the dialog and by the command line,

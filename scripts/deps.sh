@@ -15,6 +15,8 @@ packages=(
   librsvg2-bin dpkg-dev lintian desktop-file-utils appstream debootstrap weston qt6-wayland
   libwayland-dev librust-wayland-protocols-dev
   sway mutter kwin-wayland xwayland wl-clipboard
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build googletest icoutils
+  wine wine64 nsis
 )
 
 missing=()

@@ -1,82 +1,13 @@
 #include "core/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace yurane {
 
-namespace {
-
-QByteArray nativePath(const QString& path) {
-    return QFile::encodeName(path);
-}
-
-class PosixFileSystem final : public FileSystem {
-public:
-    QStringList fileNames(const QString& folder) override {
-        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    }
-
-    bool remove(const QString& path) override {
-        return ::unlink(nativePath(path).constData()) == 0;
-    }
-
-    std::optional<Handle> create(const QString& path, const QString& permissionsOf) override {
-        struct stat original {};
-        const bool copyMode = ::stat(nativePath(permissionsOf).constData(), &original) == 0;
-        const int file =
-            ::open(nativePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0) {
-            return std::nullopt;
-        }
-        // The umask does not apply to an existing file's permissions: they are kept as they were.
-        if (copyMode && ::fchmod(file, original.st_mode & 07777) != 0) {
-            ::close(file);
-            ::unlink(nativePath(path).constData());
-            return std::nullopt;
-        }
-        return file;
-    }
-
-    qint64 write(Handle file, QByteArrayView bytes) override {
-        for (;;) {
-            const ssize_t written = ::write(file, bytes.data(), static_cast<size_t>(bytes.size()));
-            if (written >= 0 || errno != EINTR) {
-                return written;
-            }
-        }
-    }
-
-    bool sync(Handle file) override { return ::fdatasync(file) == 0; }
-
-    bool close(Handle file) override { return ::close(file) == 0; }
-
-    bool rename(const QString& from, const QString& to) override {
-        return ::rename(nativePath(from).constData(), nativePath(to).constData()) == 0;
-    }
-
-    bool syncFolder(const QString& folder) override {
-        const int handle =
-            ::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (handle < 0) {
-            return false;
-        }
-        const bool synced = ::fsync(handle) == 0;
-        return ::close(handle) == 0 && synced;
-    }
-};
-
-} // namespace
-
-FileSystem& systemFileSystem() {
-    static PosixFileSystem files;
-    return files;
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 }
 
 bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
 
 namespace yurane {
@@ -12,7 +13,7 @@ namespace yurane {
 // step fail, or stop the sequence there as a kill would.
 class FileSystem {
 public:
-    using Handle = int;
+    using Handle = std::intptr_t; // a descriptor or a system handle
 
     virtual ~FileSystem() = default;
 
@@ -34,8 +35,11 @@ public:
     virtual bool syncFolder(const QString& folder) = 0;
 };
 
-// The operating system's files.
+// The operating system's files; each system's file layer (posix/, win/) gives it.
 FileSystem& systemFileSystem();
+
+// The names of the files in a folder, hidden ones included.
+QStringList filesIn(const QString& folder);
 
 // Writes all the bytes: a write call may take only part of them, and the rest goes with the
 // next. False when a call fails or takes nothing.

@@ -1,16 +1,12 @@
 #include "platform/App.h"
 
 #include "core/AppInfo.h"
+#include "platform/System.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLockFile>
-#include <QStandardPaths>
 #include <QTranslator>
-
-#include <memory>
 
 namespace yurane::platform {
 
@@ -28,36 +24,16 @@ QString Application::SettingsFile(const QString& name) const {
     if (QFileInfo::exists(beside)) {
         return beside;
     }
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config + QStringLiteral("/yurane/") + name;
+    return UserSettingsFolder() + u'/' + name;
 }
-
-namespace {
-
-// The lock lives in the user's own runtime directory. A crashed instance leaves no stuck lock:
-// the owner's process id is checked, and its age never makes it stale.
-std::unique_ptr<QLockFile> instanceLock() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    auto lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("yurane.lock")));
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-} // namespace
 
 bool Application::PrevInstance() const {
-    static std::unique_ptr<QLockFile> lock;
-    static bool held = false;
-    if (!lock) {
-        lock = instanceLock();
-        held = lock->tryLock(0);
-    }
-    return !held && lock->error() == QLockFile::LockFailedError;
+    static const InstanceLock lock = TakeInstanceLock();
+    return lock == InstanceLock::HeldByAnother;
 }
 
 bool Application::OtherInstanceRuns() {
-    const std::unique_ptr<QLockFile> lock = instanceLock();
-    return !lock->tryLock(0) && lock->error() == QLockFile::LockFailedError;
+    return InstanceLockHeld();
 }
 
 void Application::LastFormUnloaded() {
@@ -73,12 +49,18 @@ void ProcessApplication::Quit() {
 
 namespace yurane::platform {
 
+using namespace Qt::StringLiterals;
+
+// Where Qt keeps its translations, else in the translations folder beside the program (a copy
+// that carries its own, as the Windows one does).
 void UseJapaneseQtTexts() {
     static QTranslator translator;
-    if (translator.isEmpty() &&
-        translator.load(QStringLiteral("qtbase_ja"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(&translator);
+    const QString besideProgram = QCoreApplication::applicationDirPath() + u"/translations"_s;
+    for (const QString& folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), besideProgram}) {
+        if (translator.isEmpty() && translator.load(u"qtbase_ja"_s, folder)) {
+            QCoreApplication::installTranslator(&translator);
+        }
     }
 }
 

@@ -14,9 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
-#include <QSvgRenderer>
 
 namespace yurane::platform {
 namespace {
@@ -83,19 +81,6 @@ Image::Image(QWidget* parent) : QLabel(parent) {
     setScaledContents(true);
 }
 
-QIcon ScalableIcon(const QString& svgPath) {
-    QSvgRenderer picture(svgPath);
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 96, 128}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        picture.render(&painter);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 // At the screen's scale: a 32 x 32 picture in logical pixels, drawn from the icon's larger sizes
 // where the screen has more device pixels.
 void Image::SetPicture(const QIcon& icon) {
@@ -135,7 +120,7 @@ void Label::SetCaption(const QString& caption) {
 }
 
 void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+    if (MouseButtonsUp()) {
         return; // released already
     }
     QEventLoop untilRelease;

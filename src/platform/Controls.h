@@ -17,9 +17,9 @@ namespace yurane::platform {
 
 enum MouseButtonCode { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
 
-// An icon drawn from an SVG picture at each size a screen asks for, so that it stays crisp on
+// The program's icon, with a picture for each size a screen asks for, so that it stays crisp on
 // scaled screens.
-QIcon ScalableIcon(const QString& svgPath);
+QIcon ProgramIcon();
 
 // An image control: a picture stretched to the control, with a tooltip and mouse events.
 class Image : public QLabel {

@@ -166,10 +166,13 @@ void Form::Show(ShowStyle style) {
         return;
     }
     // Modal: the other forms take no input, and the call returns once this form is unloaded.
+    // It takes the keyboard, as the modeless ones do (Windows shows a tool window inactive).
     setWindowModality(Qt::ApplicationModal);
     QEventLoop untilUnloaded;
     connect(this, &Form::Unloaded, &untilUnloaded, &QEventLoop::quit);
     show();
+    raise();
+    activateWindow();
     untilUnloaded.exec();
 }
 

@@ -1,24 +1,9 @@
 #include "platform/MsgBox.h"
 
 #include "platform/App.h"
-
-#include <QMessageBox>
+#include "platform/WindowSystem.h"
 
 namespace yurane::platform {
-namespace {
-
-QMessageBox::Icon iconFor(int style) {
-    switch (style) {
-    case vbCritical:
-        return QMessageBox::Critical;
-    case vbExclamation:
-        return QMessageBox::Warning;
-    default:
-        return QMessageBox::Information;
-    }
-}
-
-} // namespace
 
 int MsgBox(const QString& text, int style) {
     if (App().Ending()) {
@@ -27,10 +12,9 @@ int MsgBox(const QString& text, int style) {
     return MessageBoxes::Current().Show(text, style);
 }
 
+// The window system's own box where it has one (Windows), else Qt's.
 int QtMessageBoxes::Show(const QString& text, int style) {
-    QMessageBox box(iconFor(style), App().Title(), text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    SystemMessageBox(text, style);
     return vbOK;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Requests.h"
 
+#include "platform/System.h"
+
 #include "platform/App.h"
 #include "platform/Errors.h"
 #include "platform/Handlers.h"
@@ -34,7 +36,7 @@ constexpr int kEndingMs = 15'000;
 
 // The instance lock's folder.
 QString requestFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return InstanceFolder();
 }
 
 QString socketPath() {

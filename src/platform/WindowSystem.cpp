@@ -48,6 +48,7 @@ void SetStaysOnTop(QWidget* window, bool onTop) {
     if (onTop) {
         LeaveWindowGroup(window);
     }
+    PlaceInTopBand(window, onTop);
 }
 
 } // namespace yurane::platform

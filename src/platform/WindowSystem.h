@@ -45,6 +45,16 @@ void AwaitFramePosition(const QWidget* window, QPoint position);
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 // Staying on top, it stays above the program's own windows too.
 void SetStaysOnTop(QWidget* window, bool onTop);
+// The window system's own step of that, after Qt's flags; each window system has its own.
+void PlaceInTopBand(QWidget* window, bool onTop);
+
+// Whether every mouse button is up by now, as the window system has it, whatever Qt has still to
+// handle of it.
+bool MouseButtonsUp();
+
+// The window system's modal message box with one OK button, the style's icon and sound, and
+// the application title as caption.
+void SystemMessageBox(const QString& text, int style);
 
 // Makes a shown window a group of its own: window managers lift the windows of a group to the
 // layer of its highest member. Each window system has its own.

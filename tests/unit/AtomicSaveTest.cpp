@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QOperatingSystemVersion>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,10 @@ using namespace yurane;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+bool onWindows() {
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
+}
 
 enum class Step { List, Remove, Create, Write, Sync, Close, Rename, SyncFolder };
 
@@ -77,12 +82,14 @@ public:
 
     bool sync(Handle file) override { return proceeds(Step::Sync) && real.sync(file); }
 
+    // A failed close releases the handle all the same, as the system's does.
     bool close(Handle file) override {
-        if (!proceeds(Step::Close)) {
+        const bool proceeding = proceeds(Step::Close);
+        if (killed) {
             return false;
         }
         open.erase(file);
-        return real.close(file);
+        return real.close(file) && proceeding;
     }
 
     bool rename(const QString& from, const QString& to) override {
@@ -236,6 +243,9 @@ TEST_F(SaveTest, RemovesOnlyTheTemporaryFilesOfThisFile) {
 }
 
 TEST_F(SaveTest, KeepsThePermissionsOfTheFile) {
+    if (onWindows()) {
+        GTEST_SKIP() << "a Windows file's permissions are the folder's, and stay with the file";
+    }
     const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     ASSERT_TRUE(QFile::setPermissions(path, permissions));
     writeClipCheck(systemFileSystem());
@@ -247,6 +257,9 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFile) {
 }
 
 TEST_F(SaveTest, ReplacesTheFileALinkPointsToAndKeepsTheLink) {
+    if (onWindows()) {
+        GTEST_SKIP() << "a user makes no symbolic links on Windows (QFile::link makes a shortcut)";
+    }
     const QString link = dir.filePath(u"link.ini"_s);
     ASSERT_TRUE(QFile::link(path, link));
     iniWrite(link, u"Options"_s, u"ClipCheck"_s, u"0"_s);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -24,6 +25,13 @@ template <qsizetype N> QByteArray bytesWithNul(const char (&text)[N]) {
 QByteArray encoded(const QString& text) {
     QStringEncoder encoder(QStringConverter::System);
     return encoder.encode(text);
+}
+
+// Whether the system's 8-bit encoding (UTF-8 on Linux, the ANSI code page on Windows) has every
+// character of the text.
+bool systemEncodes(const QString& text) {
+    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+    return QString(decoder.decode(encoded(text))) == text;
 }
 
 // Test names from the case descriptions, for the test list and --gtest_filter.
@@ -60,6 +68,9 @@ class IniValueTest : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(IniValueTest, ReadsTheValue) {
     const ReadCase& c = GetParam();
+    if (!systemEncodes(c.section + c.key + c.expected)) {
+        GTEST_SKIP() << "the system's encoding has no such characters";
+    }
     EXPECT_EQ(iniValue(c.content, c.section, c.key), c.expected);
 }
 
@@ -104,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
                  u"ab"_s},
         ReadCase{"NUL bytes in other lines", bytesWithNul("\0\0[X]\0\r\n[P]\r\nk=1\r\n"), u"P"_s,
                  u"k"_s, u"1"_s},
-        ReadCase{"name starting with U+FEFF", "[P]\r\n\xEF\xBB\xBFk=1\r\nk=2\r\n", u"P"_s,
+        ReadCase{"name starting with U+FEFF", encoded(u"[P]\r\n\uFEFFk=1\r\nk=2\r\n"_s), u"P"_s,
                  u"\uFEFFk"_s, u"1"_s},
-        ReadCase{"name without the U+FEFF of a line", "[P]\r\n\xEF\xBB\xBFk=1\r\nk=2\r\n", u"P"_s,
-                 u"k"_s, u"2"_s},
-        ReadCase{"value starting with U+FEFF", "[P]\r\nk=\xEF\xBB\xBFv\r\n", u"P"_s, u"k"_s,
+        ReadCase{"name without the U+FEFF of a line", encoded(u"[P]\r\n\uFEFFk=1\r\nk=2\r\n"_s),
+                 u"P"_s, u"k"_s, u"2"_s},
+        ReadCase{"value starting with U+FEFF", encoded(u"[P]\r\nk=\uFEFFv\r\n"_s), u"P"_s, u"k"_s,
                  u"\uFEFFv"_s},
         ReadCase{"full-width space is part of a name", encoded(u"[P]\r\n\u3000k=1\r\n"_s), u"P"_s,
                  u"k"_s, u""_s},
@@ -245,6 +256,10 @@ TEST(IniWithValue, ReadsBackNamesAndValuesWithUnusualCharacters) {
     for (const QString& text : texts) {
         SCOPED_TRACE(qUtf8Printable(text));
         const QByteArray content = iniWithValue("[Other]\r\na=1\r\n", text, text, text);
+        if (!systemEncodes(text)) {
+            EXPECT_EQ(content, "[Other]\r\na=1\r\n") << "not written where it cannot be";
+            continue;
+        }
         EXPECT_EQ(iniValue(content, text, text), text);
         EXPECT_EQ(iniWithValue(content, text, text, text), content);
     }

@@ -285,7 +285,11 @@ TEST(EncodeUtf8, WritesOverTheRoomOnlyWhenNobodyElseHoldsIt) {
         const char* const roomData = room.constData();
         Utf8Encoding encoding(text, std::move(room));
         EXPECT_EQ(encoding.Whole(), expected);
-        EXPECT_EQ(encoding.Whole().constData() == roomData, c.reused);
+        // A fresh buffer may be given the address the room had once it is freed: only the room
+        // itself also has the room's size.
+        const bool reused =
+            encoding.Whole().constData() == roomData && encoding.Whole().capacity() >= c.roomSize;
+        EXPECT_EQ(reused, c.reused);
         if (c.shared) {
             EXPECT_EQ(other, QByteArray(c.roomSize, 'x'));
         }

@@ -40,8 +40,11 @@ ProgramFixture::ProgramFixture()
 
 void ProgramFixture::SetUp() {
     ASSERT_TRUE(dir_.isValid());
-    // No settings file beside the program: the user's own folder, a scratch one here.
-    qputenv("XDG_CONFIG_HOME", dir_.filePath(QStringLiteral("config")).toLocal8Bit());
+    // No settings file beside the program: the user's own folder, a scratch one here (named as
+    // each system names it).
+    const QByteArray config = dir_.filePath(QStringLiteral("config")).toLocal8Bit();
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("APPDATA", config);
     StartOver();
     auto system = std::make_unique<test::FailingClipboard>(MakeClipboardSystem());
     clipboardSystem_ = system.get();

@@ -6,6 +6,7 @@
 #include "platform/Handlers.h"
 #include "platform/MsgBox.h"
 #include "platform/Requests.h"
+#include "platform/System.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -147,6 +148,7 @@ protected:
         QFile::setPermissions(runtime_.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit());
+        qputenv("LOCALAPPDATA", runtime_.path().toLocal8Bit());
         ListenForRequests([this](const Request&) {
             ranInsideAHandler = ranInsideAHandler || handlerDepthOutside;
             ++ran;
@@ -159,7 +161,7 @@ protected:
     }
 
     void send(QLocalSocket& client) {
-        client.connectToServer(QDir(runtime_.path()).filePath(QStringLiteral("yurane.socket")));
+        client.connectToServer(QDir(InstanceFolder()).filePath(QStringLiteral("yurane.socket")));
         client.write(encodeRequest({RequestCommand::Undo, {}, {}}));
     }
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -38,6 +39,10 @@ class SettingsLocationTest : public ProgramFixture,
                              public ::testing::WithParamInterface<LocationCase> {
 protected:
     void SetUp() override {
+        if (!GetParam().configHomeSet &&
+            QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows) {
+            GTEST_SKIP() << "Windows keeps the settings in its known folder, not under HOME";
+        }
         ProgramFixture::SetUp();
         home_ = qgetenv("HOME");
         qputenv("HOME", QDir(ProgramDir()).filePath(u"home"_s).toLocal8Bit());

@@ -31,7 +31,7 @@ FrmMainForm::FrmMainForm()
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
-    setWindowIcon(ScalableIcon(QStringLiteral(":/yurane.svg")));
+    setWindowIcon(ProgramIcon());
 
     ImgForm = new Image(Client());
     PlaceTwips(ImgForm, 0, 0, 480, 480);

@@ -1,5 +1,6 @@
 #include "platform/WindowSystem.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 namespace yurane::platform {
@@ -30,5 +31,12 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
 
 // Qt keeps a window that stays on top above the others.
 void LeaveWindowGroup(QWidget*) {}
+
+// Qt's flags are the whole of staying on top.
+void PlaceInTopBand(QWidget*, bool) {}
+
+bool MouseButtonsUp() {
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
 
 } // namespace yurane::platform

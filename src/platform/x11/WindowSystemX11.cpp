@@ -243,4 +243,12 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
     return byKind.value(kind);
 }
 
+// Qt's flags are the whole of staying on top (_NET_WM_STATE_ABOVE).
+void PlaceInTopBand(QWidget*, bool) {}
+
+// Qt's queue holds the X server's button events in order: its state is the one to follow.
+bool MouseButtonsUp() {
+    return QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
 } // namespace yurane::platform

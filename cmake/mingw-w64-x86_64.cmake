@@ -1,0 +1,16 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 compilers. The posix thread model
+# is the one with std::thread. Qt for Windows is found under YURANE_QT_PREFIX when that is set.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(mingw_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${mingw_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${mingw_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${mingw_triple}-windres)
+
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES YURANE_QT_PREFIX)
+set(CMAKE_FIND_ROOT_PATH /usr/${mingw_triple} ${YURANE_QT_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

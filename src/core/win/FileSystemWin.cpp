@@ -1,0 +1,68 @@
+#include "core/FileSystem.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace yurane {
+
+namespace {
+
+std::wstring nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+HANDLE handleOf(FileSystem::Handle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// The new file inherits the folder's permissions, as the file it replaces did.
+class WindowsFileSystem final : public FileSystem {
+public:
+    QStringList fileNames(const QString& folder) override { return filesIn(folder); }
+
+    bool remove(const QString& path) override { return DeleteFileW(nativePath(path).c_str()) != 0; }
+
+    std::optional<Handle> create(const QString& path, const QString&) override {
+        const HANDLE file = CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return std::nullopt;
+        }
+        return reinterpret_cast<Handle>(file);
+    }
+
+    qint64 write(Handle file, QByteArrayView bytes) override {
+        const auto chunk = static_cast<DWORD>(std::min<qsizetype>(bytes.size(), 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(handleOf(file), bytes.data(), chunk, &written, nullptr)) {
+            return -1;
+        }
+        return written;
+    }
+
+    bool sync(Handle file) override { return FlushFileBuffers(handleOf(file)) != 0; }
+
+    bool close(Handle file) override { return CloseHandle(handleOf(file)) != 0; }
+
+    // Replaces an existing file in one step and returns once the rename is on the disk; a failure
+    // leaves the old file as it was. (ReplaceFileW may lose the old file on some failures.)
+    bool rename(const QString& from, const QString& to) override {
+        return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    // The write-through rename has put the folder's entry on the disk already.
+    bool syncFolder(const QString&) override { return true; }
+};
+
+} // namespace
+
+FileSystem& systemFileSystem() {
+    static WindowsFileSystem files;
+    return files;
+}
+
+} // namespace yurane
