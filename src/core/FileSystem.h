@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -16,11 +17,17 @@ public:
 
     virtual ~FileSystem() = default;
 
+    // A file's bytes: empty when there is no file, nothing when what is there cannot be read.
+    virtual std::optional<QByteArray> read(const QString& path) = 0;
     // The names of the files in a folder.
     virtual QStringList fileNames(const QString& folder) = 0;
     virtual bool remove(const QString& path) = 0;
+    // Removes a file that nobody is writing through `create`'s handle; false when someone is,
+    // or when it cannot be removed.
+    virtual bool removeAbandoned(const QString& path) = 0;
     // Creates a file that does not exist yet, for writing, with the permissions of
-    // `permissionsOf` when that file exists.
+    // `permissionsOf` when that file exists. Until its handle is closed, `removeAbandoned`
+    // leaves it.
     virtual std::optional<Handle> create(const QString& path, const QString& permissionsOf) = 0;
     // One write call: the number of bytes taken, which may be fewer than given, or -1.
     virtual qint64 write(Handle file, QByteArrayView bytes) = 0;
