@@ -1,16 +1,13 @@
 #include "platform/App.h"
 
 #include "core/AppInfo.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTranslator>
-
-#include <memory>
 
 namespace yurane::platform {
 
@@ -32,32 +29,12 @@ QString Application::SettingsFile(const QString& name) const {
     return config + QStringLiteral("/yurane/") + name;
 }
 
-namespace {
-
-// The lock lives in the user's own runtime directory. A crashed instance leaves no stuck lock:
-// the owner's process id is checked, and its age never makes it stale.
-std::unique_ptr<QLockFile> instanceLock() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    auto lock = std::make_unique<QLockFile>(QDir(dir).filePath(QStringLiteral("yurane.lock")));
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-} // namespace
-
 bool Application::PrevInstance() const {
-    static std::unique_ptr<QLockFile> lock;
-    static bool held = false;
-    if (!lock) {
-        lock = instanceLock();
-        held = lock->tryLock(0);
-    }
-    return !held && lock->error() == QLockFile::LockFailedError;
+    return TakeInstanceLock() == InstanceLock::HeldElsewhere;
 }
 
 bool Application::OtherInstanceRuns() {
-    const std::unique_ptr<QLockFile> lock = instanceLock();
-    return !lock->tryLock(0) && lock->error() == QLockFile::LockFailedError;
+    return InstanceLockHeld();
 }
 
 void Application::LastFormUnloaded() {

@@ -2,6 +2,8 @@
 
 #include "core/Request.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <optional>
 
@@ -32,6 +34,15 @@ int PrintAnswer(const Answer& answer);
 // display's going away run end once, as the program's own quit command would. A second signal
 // while the program ends kills the process at once.
 void EndOnSystemRequest(std::function<void()> end);
+
+// A descriptor that is readable from the moment the system asks the program to end (a signal)
+// until the event loop has taken the request; -1 before EndOnSystemRequest. A wait outside the
+// event loop watches it too, so that the request is never kept waiting.
+int EndRequestDescriptor();
+
+// The memory the process may still take: the machine's physical memory, or what an
+// address-space limit of the process leaves, whichever is less.
+qint64 UsableMemory();
 
 // Large texts written anew (a replace's result, a text read from the clipboard, its UTF-8 for
 // other programs) go on the system's large pages where it has them: a 100 MB result then takes a
