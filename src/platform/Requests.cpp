@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/Handlers.h"
 #include "platform/LocalPeer.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -12,7 +13,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -34,7 +34,7 @@ constexpr int kEndingMs = 15'000;
 
 // The instance lock's folder.
 QString requestFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return PrivateRuntimeFolder();
 }
 
 QString socketPath() {
