@@ -22,21 +22,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from Xlib import X, Xatom, display  # noqa: E402
 from Xlib.protocol import event  # noqa: E402
 
+from clipboard_bench import peak_mib, start_program  # noqa: E402
 from harness import wait  # noqa: E402
-from harness.a11y import Controls  # noqa: E402
 from harness.clipboard import Clipboard, Requestor  # noqa: E402
-from harness.desktop import Desktop  # noqa: E402
 from harness.processes import limit_address_space  # noqa: E402
-from harness.program import Program  # noqa: E402
-from harness.user_input import Keyboard, Mouse  # noqa: E402
 
 MIB = 1024 * 1024
 READERS = 50
-
-
-def peak_mib(pid):
-    with open(f"/proc/{pid}/status") as status:
-        return next(int(line.split()[1]) / 1024 for line in status if line.startswith("VmHWM:"))
 
 
 def reset_peak(pid):
@@ -143,13 +135,8 @@ def endless_owner(app, dialog, clipboard, text, incr, pace=0.0):
 
 def main(binary, megabytes, room):
     folder = tempfile.mkdtemp(prefix="yurane-bench-")
-    desktop = Desktop(os.path.join(folder, "desktop")).start()
+    desktop, app, icon, dialog = start_program(binary, folder)
     try:
-        controls, mouse, keyboard = Controls(desktop), Mouse(desktop), Keyboard(desktop)
-        program = Program(binary, os.path.join(folder, "app"), desktop, controls, mouse, keyboard)
-        app = program.start()
-        icon = app.icon()
-        dialog = app.open_replace_dialog()
 
         line = "abc café xyz 0123456789\n"  # Latin-1, so that STRING is offered
         source = os.path.join(folder, "copy.txt")
