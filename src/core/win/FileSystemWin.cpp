@@ -21,13 +21,35 @@ HANDLE handleOf(FileSystem::Handle file) {
 // The new file inherits the folder's permissions, as the file it replaces did.
 class WindowsFileSystem final : public FileSystem {
 public:
+    std::optional<QByteArray> read(const QString& path) override { return fileContent(path); }
+
     QStringList fileNames(const QString& folder) override { return filesIn(folder); }
 
     bool remove(const QString& path) override { return DeleteFileW(nativePath(path).c_str()) != 0; }
 
+    // Opened for deletion sharing nothing, which fails while a writer holds the file; then
+    // deleted through that handle, so that no one can open it in between. A link is removed
+    // itself, never what it points to.
+    bool removeAbandoned(const QString& path) override {
+        const HANDLE file = CreateFileW(nativePath(path).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        FILE_DISPOSITION_INFO deletion{TRUE};
+        const bool removed =
+            SetFileInformationByHandle(file, FileDispositionInfo, &deletion, sizeof deletion) != 0;
+        CloseHandle(file);
+        return removed;
+    }
+
+    // A handle that shares no writing keeps `removeAbandoned` away, and the system closes it
+    // with the writer, however it ends. It shares deletion, which the rename while it is open
+    // needs, and reading.
     std::optional<Handle> create(const QString& path, const QString&) override {
-        const HANDLE file = CreateFileW(nativePath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = CreateFileW(nativePath(path).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             return std::nullopt;
         }

@@ -1,3 +1,4 @@
+#include "platform/posix/ProcessPosix.h"
 #include "platform/Process.h"
 
 #include "core/PageAdvice.h"
@@ -15,29 +16,22 @@
 #include <malloc.h>
 #endif
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
 namespace yurane::platform {
 namespace {
 
-// Without a runtime directory (a root shell, su) Qt warns and picks a folder itself; the process
-// gets a folder of the user's own instead, unless it is not private. It holds the instance lock.
+// Without a private runtime directory (a root shell, su) Qt warns and picks a folder itself; the
+// process gets the private folder of the instance lock instead.
 void provideRuntimeDir() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        return;
-    }
-    const QByteArray temp = qEnvironmentVariableIsEmpty("TMPDIR") ? "/tmp" : qgetenv("TMPDIR");
-    const QByteArray folder =
-        temp + "/yurane-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
-    ::mkdir(folder.constData(), 0700);
-    struct stat status = {};
-    if (::lstat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        status.st_uid == ::getuid() && (status.st_mode & 077) == 0) {
-        qputenv("XDG_RUNTIME_DIR", folder);
+    const QString folder = PrivateRuntimeFolder();
+    if (!folder.isEmpty() && qEnvironmentVariable("XDG_RUNTIME_DIR") != folder) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
     }
 }
 
@@ -45,6 +39,7 @@ void provideRuntimeDir() {
 // program is ending, so that a further signal kills the process.
 volatile std::sig_atomic_t ending = 0;
 int wakeFd = -1;
+int requestFd = -1;
 bool endStarted = false; // on the event loop's thread: the requests may come nested
 
 void onSignal(int signal) {
@@ -127,6 +122,7 @@ void EndOnSystemRequest(std::function<void()> end) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeFd = fds[1];
+        requestFd = fds[0];
         auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fds, endOnce] {
             char bytes[16];
@@ -144,6 +140,24 @@ void EndOnSystemRequest(std::function<void()> end) {
     }
     qApp->installEventFilter(new QuitFilter(endOnce));
     EndWhenDisplayCloses(endOnce);
+}
+
+int EndRequestDescriptor() {
+    return requestFd;
+}
+
+qint64 UsableMemory() {
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    qint64 usable = qint64{::sysconf(_SC_PHYS_PAGES)} * page;
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        QFile statm(QStringLiteral("/proc/self/statm")); // the address space in use, in pages
+        const qint64 used = statm.open(QIODevice::ReadOnly)
+                                ? statm.readLine().split(' ').value(0).toLongLong() * page
+                                : 0;
+        usable = std::min(usable, std::max<qint64>(0, qint64(limit.rlim_cur) - used));
+    }
+    return usable;
 }
 
 void UseLargePagesForLargeTexts() {
