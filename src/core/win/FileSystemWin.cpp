@@ -14,6 +14,8 @@ std::wstring nativePath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
+constexpr DWORD kMostRenamePauseMs = 512; // the pauses double up to it: about a second in all
+
 HANDLE handleOf(FileSystem::Handle file) {
     return reinterpret_cast<HANDLE>(file);
 }
@@ -70,10 +72,25 @@ public:
     bool close(Handle file) override { return CloseHandle(handleOf(file)) != 0; }
 
     // Replaces an existing file in one step and returns once the rename is on the disk; a failure
-    // leaves the old file as it was. (ReplaceFileW may lose the old file on some failures.)
+    // leaves the old file as it was. (ReplaceFileW may lose the old file on some failures.) The
+    // system refuses to replace a file that is open, and others hold it open for a moment: a
+    // writer between its own rename and close, a reader, a virus scanner. The rename is tried
+    // again over about a second before it counts as refused.
     bool rename(const QString& from, const QString& to) override {
-        return MoveFileExW(nativePath(from).c_str(), nativePath(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        const std::wstring source = nativePath(from);
+        const std::wstring target = nativePath(to);
+        for (DWORD pause = 1;; pause *= 2) {
+            if (MoveFileExW(source.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+                return true;
+            }
+            const DWORD error = GetLastError();
+            if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+                pause > kMostRenamePauseMs) {
+                return false;
+            }
+            Sleep(pause);
+        }
     }
 
     // The write-through rename has put the folder's entry on the disk already.
