@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -36,19 +37,20 @@ void provideRuntimeDir() {
 }
 
 // The self-pipe: a signal handler may only write a byte, the event loop reads it. Set once the
-// program is ending, so that a further signal kills the process.
-volatile std::sig_atomic_t ending = 0;
+// program is ending, so that a further signal kills the process; tested and set in one step, as
+// two signals may reach two threads at once (both sent while the process was stopped).
+std::atomic<bool> ending = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "used by a signal handler");
 int wakeFd = -1;
 int requestFd = -1;
 bool endStarted = false; // on the event loop's thread: the requests may come nested
 
 void onSignal(int signal) {
-    if (ending != 0) {
+    if (ending.exchange(true)) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    ending = 1;
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(wakeFd, &byte, 1);
 }
@@ -113,7 +115,7 @@ void PrepareProcess() {
 
 void EndOnSystemRequest(std::function<void()> end) {
     auto endOnce = [end = std::move(end)] {
-        ending = 1;
+        ending = true;
         if (!endStarted && !App().Ending()) {
             endStarted = true;
             end();
