@@ -119,7 +119,7 @@ private:
                 continue;
             }
             connect(client, &QLocalSocket::readyRead, this, [this, client] { read(client); });
-            QTimer::singleShot(kSilenceMs, client, [this, client] {
+            QTimer::singleShot(kSilenceMs, client, [client] {
                 if (!client->property("read").toBool()) {
                     reply(client, failure(QStringLiteral("no request within 10 s")));
                 }
