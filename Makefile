@@ -65,14 +65,15 @@ test: build-test build-asan build-qt build-fuzz windows
 	cd build-win && ctest --output-on-failure -j $(JOBS)
 
 # The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
-# private X server, then the whole job on the desktop, by the dialog and by the command line,
-# beside a sed pipeline.
+# private X server, the clipboard at 100 MB and beside hostile peers, then the whole job on the
+# desktop, by the dialog and by the command line, beside a sed pipeline.
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
 	build-bench/bench/yurane_bench
 	/usr/bin/python3 tests/e2e/harness/desktop.py run -- build-bench/bench/yurane_ui_bench
 	/usr/bin/python3 bench/clipboard_bench.py build-bench/src/yurane
+	/usr/bin/python3 bench/peers_bench.py build-bench/src/yurane
 	YURANE_BIN=build-bench/src/yurane E2E_FILE_TIMEOUT=900 PYTHONDONTWRITEBYTECODE=1 \
 	  /usr/bin/python3 -m pytest -p no:cacheprovider -q --basetemp=build-bench/e2e \
 	  tests/e2e/bench_whole_job.py tests/e2e/bench_command_line.py

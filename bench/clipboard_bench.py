@@ -82,15 +82,24 @@ def storm_slowdown(desktop, app, icon, dialog, source, folder):
           f"({(stormy / calm - 1) * 100:+.0f} %; {changes} changes in the storm)")
 
 
-def main(binary, megabytes):
-    folder = tempfile.mkdtemp(prefix="yurane-bench-")
+def start_program(binary, folder):
+    """A desktop of its own and the program on it, its replace dialog open: the desktop, the
+    instance, its icon and the dialog."""
     desktop = Desktop(os.path.join(folder, "desktop")).start()
     try:
         controls, mouse, keyboard = Controls(desktop), Mouse(desktop), Keyboard(desktop)
         program = Program(binary, os.path.join(folder, "app"), desktop, controls, mouse, keyboard)
         app = program.start()
-        icon = app.icon()
-        dialog = app.open_replace_dialog()
+        return desktop, app, app.icon(), app.open_replace_dialog()
+    except BaseException:
+        desktop.stop()
+        raise
+
+
+def main(binary, megabytes):
+    folder = tempfile.mkdtemp(prefix="yurane-bench-")
+    desktop, app, icon, dialog = start_program(binary, folder)
+    try:
         base = peak_mib(app.pid)
 
         text = text_of(megabytes)

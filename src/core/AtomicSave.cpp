@@ -26,11 +26,13 @@ QFileInfo saveTarget(const QString& path) {
     return info.exists() ? QFileInfo(info.canonicalFilePath()) : info;
 }
 
+// Another writer's save in flight (a second instance through a linked folder, another tool)
+// holds its temporary file: only those of saves that ended before their end go.
 void removeLeftovers(FileSystem& files, const QFileInfo& target) {
     const QString folder = target.absolutePath();
     for (const QString& name : files.fileNames(folder)) {
         if (isSaveLeftover(name, target.fileName())) {
-            files.remove(folder + u'/' + name);
+            files.removeAbandoned(folder + u'/' + name);
         }
     }
 }
@@ -54,19 +56,27 @@ bool isSaveLeftover(QStringView name, QStringView fileName) {
 bool saveAtomically(FileSystem& files, const QString& path, QByteArrayView content) {
     const QFileInfo target = saveTarget(path);
     removeLeftovers(files, target);
-    const QString temporary = temporaryPath(target);
-    const std::optional<FileSystem::Handle> file =
-        files.create(temporary, target.absoluteFilePath());
+    // A name another writer took meanwhile, or a clean-up removed, is made again under another.
+    QString temporary;
+    std::optional<FileSystem::Handle> file;
+    for (int attempt = 0; attempt < 3 && !file; ++attempt) {
+        temporary = temporaryPath(target);
+        file = files.create(temporary, target.absoluteFilePath());
+    }
     if (!file) {
         return false;
     }
-    const bool written = writeAll(files, *file, content) && files.sync(*file);
+    // Renamed before it is closed: the open handle keeps other writers' clean-up away until
+    // the temporary file is the file itself. Once synced, the content is on the disk; a close
+    // that fails after that only leaves it unsure.
+    const bool renamed = writeAll(files, *file, content) && files.sync(*file) &&
+                         files.rename(temporary, target.absoluteFilePath());
     const bool closed = files.close(*file);
-    if (!written || !closed || !files.rename(temporary, target.absoluteFilePath())) {
+    if (!renamed) {
         files.remove(temporary);
         return false;
     }
-    return files.syncFolder(target.absolutePath());
+    return closed && files.syncFolder(target.absolutePath());
 }
 
 } // namespace yurane

@@ -1,6 +1,8 @@
 #include "core/FileSystem.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -8,6 +10,22 @@ namespace yurane {
 
 QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+std::optional<QByteArray> fileContent(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return QByteArray();
+    }
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return content;
 }
 
 bool writeAll(FileSystem& files, FileSystem::Handle file, QByteArrayView content) {

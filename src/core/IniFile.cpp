@@ -1,8 +1,6 @@
 #include "core/IniFile.h"
 #include "core/AtomicSave.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -191,23 +189,6 @@ QByteArray inserted(QByteArrayView content, qsizetype at, const QByteArray& line
     return result.append(lines).append(content.sliced(at));
 }
 
-// The file's bytes; empty when there is no file, nothing when what is there cannot be read.
-std::optional<QByteArray> fileContent(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        return QByteArray();
-    }
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    return content;
-}
-
 } // namespace
 
 QString iniValue(QByteArrayView content, const QString& section, const QString& key) {
@@ -237,13 +218,14 @@ QByteArray iniWithValue(QByteArrayView content, const QString& section, const QS
     return inserted(content, content.size(), '[' + *sectionBytes + "]\r\n" + line);
 }
 
-QString iniRead(const QString& path, const QString& section, const QString& key) {
-    return iniValue(fileContent(path).value_or(QByteArray()), section, key);
+QString iniRead(const QString& path, const QString& section, const QString& key,
+                FileSystem& files) {
+    return iniValue(files.read(path).value_or(QByteArray()), section, key);
 }
 
 bool iniWrite(const QString& path, const QString& section, const QString& key, const QString& value,
               FileSystem& files) {
-    const std::optional<QByteArray> content = fileContent(path);
+    const std::optional<QByteArray> content = files.read(path);
     // Replacing a file that could not be read would lose its lines.
     if (!content) {
         return false;

@@ -15,7 +15,8 @@ namespace yurane {
 
 // The value of key in section, or empty when the file, the section or the key is missing or
 // unreadable. A value is cut to its first 1023 bytes, never inside a character.
-QString iniRead(const QString& path, const QString& section, const QString& key);
+QString iniRead(const QString& path, const QString& section, const QString& key,
+                FileSystem& files = systemFileSystem());
 
 // Creates or replaces the value; false when the file does not hold it afterwards. The file is
 // replaced atomically (a failed write keeps the old file whole), and a file that exists but

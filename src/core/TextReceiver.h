@@ -19,7 +19,8 @@ public:
 
     explicit TextReceiver(Encoding encoding);
 
-    // A lower bound of the size the sender announced, so the text grows without copies.
+    // A lower bound of the size the sender announced, so the text grows without copies; room
+    // for at most 256 MiB is taken on its word.
     void Reserve(qsizetype bytes);
     void Append(QByteArrayView piece);
     // The text, or nothing when its bytes were not valid.

@@ -479,11 +479,15 @@ Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
 
+void Utf8Encoding::Reserve() {
+    if (bytes_.isNull()) {
+        allocate();
+    }
+}
+
 QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
     if (encodedBytes_ < std::min(wanted, size_)) {
-        if (bytes_.isNull()) {
-            allocate();
-        }
+        Reserve();
         if (parts_.size() > 1) {
             encodeParts();
             return QByteArrayView(bytes_);

@@ -63,6 +63,9 @@ public:
     QByteArray TakeBuffer() { return std::move(bytes_.isNull() ? room_ : bytes_); }
 
     qsizetype Size() const { return size_; }
+    // Takes the memory of the whole encoding now, so that a failure to get it comes before any
+    // of it is promised to a reader.
+    void Reserve();
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
     QByteArrayView Start(qsizetype wanted);
     const QByteArray& Whole();

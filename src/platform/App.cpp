@@ -28,8 +28,7 @@ QString Application::SettingsFile(const QString& name) const {
 }
 
 bool Application::PrevInstance() const {
-    static const InstanceLock lock = TakeInstanceLock();
-    return lock == InstanceLock::HeldByAnother;
+    return TakeInstanceLock() == InstanceLock::HeldByAnother;
 }
 
 bool Application::OtherInstanceRuns() {

@@ -70,6 +70,18 @@ template <class Handler> void RunHandler(Handler&& handler) noexcept {
     }
 }
 
+// The boundary for what other programs ask of this one (the clipboard's requests and answers,
+// in a process with or without windows): a failure that escapes ends that request alone, told
+// in the log and not on screen.
+template <class Handler> void RunForPeers(Handler&& handler) noexcept {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& e) {
+        ReportQuietly(QStringLiteral("another program's clipboard request failed: ") +
+                      QString::fromLocal8Bit(e.what()));
+    }
+}
+
 // Connects a handler to a signal through the boundary; the handler goes with the context.
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection Connect(Sender* sender, Signal signal, QObject* context, Handler handler) {

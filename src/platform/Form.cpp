@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QWindow>
 
+#include <exception>
+
 namespace yurane::platform {
 namespace {
 
@@ -315,13 +317,20 @@ void FormSlot::adopt(Form* form) {
     ++loadedForms;
 }
 
+// The window goes even when Form_Unload fails, and the failure is passed on after: a form
+// left half unloaded could never be unloaded again, nor the program end with its last form.
 void FormSlot::Unload() {
     if (form_ == nullptr || unloading_) {
         return;
     }
     unloading_ = true;
     Form* form = form_;
-    form->Form_Unload();
+    std::exception_ptr failure;
+    try {
+        form->Form_Unload();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     form_ = nullptr;
     unloading_ = false;
     form->slot_ = nullptr;
@@ -330,6 +339,9 @@ void FormSlot::Unload() {
     form->deleteLater();
     if (--loadedForms == 0) {
         App().LastFormUnloaded();
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 

@@ -109,7 +109,8 @@ class FormSlot {
 public:
     bool IsLoaded() const { return form_ != nullptr; }
     // Runs Form_Unload and destroys the window; nothing when not loaded. Safe from inside the
-    // form's own handlers: the window goes once they have returned.
+    // form's own handlers: the window goes once they have returned. What Form_Unload throws
+    // comes out once the form is unloaded.
     void Unload();
     static int LoadedCount();
 

@@ -138,6 +138,11 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
 }
 
 std::optional<int> PrepareStart() {
+    if (PrivateRuntimeFolder().isEmpty()) {
+        PrintToConsole(Output::Error,
+                       appTitle() + QStringLiteral(": no private folder for the instance lock\n"));
+        return 1;
+    }
     UseLargePagesForLargeTexts();
     if (const QString problem = PrepareWindowSystem(); !problem.isEmpty()) {
         PrintToConsole(Output::Error, appTitle() + QStringLiteral(": ") + problem + u'\n');

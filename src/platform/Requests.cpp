@@ -1,11 +1,10 @@
 #include "platform/Requests.h"
 
-#include "platform/System.h"
-
 #include "platform/App.h"
 #include "platform/Errors.h"
 #include "platform/Handlers.h"
 #include "platform/LocalPeer.h"
+#include "platform/System.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,7 +13,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -36,7 +34,7 @@ constexpr int kEndingMs = 15'000;
 
 // The instance lock's folder.
 QString requestFolder() {
-    return InstanceFolder();
+    return PrivateRuntimeFolder();
 }
 
 QString socketPath() {

@@ -1,7 +1,9 @@
 """After "終了(&X)" the text the program put on the clipboard stays there: with no clipboard
-manager running, a holder process offers it until another program copies."""
+manager running, a holder process offers it until another program copies. The holder offers
+the whole text or nothing, and goes on when the program has stopped waiting for it."""
 
 from harness import wait
+from harness.processes import ended
 
 
 def replace_and_quit(program, clipboard, keyboard):
@@ -45,5 +47,19 @@ def test_nothing_is_kept_when_another_program_owns_the_clipboard(program, clipbo
     offer = clipboard.offer("theirs")
     assert app.quit() == 0
     assert not program.clipboard_holders()
+    assert offer.owns_clipboard()
+    clipboard.holds("theirs")
+
+
+def test_a_holder_no_one_waits_for_any_more_keeps_the_text(program, clipboard):
+    holder = program.start_holder("held".encode(), heard=False)
+    clipboard.holds("held")
+    assert holder.poll() is None
+
+
+def test_a_holder_refuses_a_text_cut_short(program, clipboard):
+    offer = clipboard.offer("theirs")
+    holder = program.start_holder(b"abcdef", length=12)  # the program killed while it wrote
+    assert ended(holder, wait.TIMEOUT) == 1
     assert offer.owns_clipboard()
     clipboard.holds("theirs")

@@ -1,15 +1,19 @@
 """Other programs paste the program's own text as X11 requestors do: in pieces (INCR) when it
 is large, several at once, with TARGETS, TIMESTAMP and MULTIPLE, and never as a STRING that
-would lose characters. Both the running program and the holder it leaves behind serve it."""
+would lose characters. Both the running program and the holder it leaves behind serve it, and
+no requestor, however it asks, can make them lose it, stop reading or stop answering."""
 
 import pytest
 from Xlib import X, Xatom
+from Xlib.protocol import event
 
 from harness import wait
 from harness.clipboard import Requestor
+from harness.processes import limit_address_space
 
 MARKER = "#"  # stands for the text's first character until the program's replace
 LARGE = ("abc かな漢字 xyz 0123456789\n" * 120_000)  # 4 MB in UTF-8: several pieces
+MIB = 1024 * 1024
 
 
 def own_by_program(program, clipboard, text):
@@ -140,3 +144,114 @@ def test_after_another_program_copies_the_program_reads_it(program, clipboard, r
     wait.until(theirs.pasted, "the program reads the other program's text")
     clipboard.holds("theirs")
     assert app.running()
+
+
+def test_a_selection_clear_another_program_sends_loses_nothing(own, requestors):
+    own("abc")
+    requestor = requestors()
+    owner = requestor.x.get_selection_owner(requestor.clipboard)
+    owner.send_event(event.SelectionClear(time=X.CurrentTime, window=owner,
+                                          atom=requestor.clipboard))
+    requestor.x.flush()
+    assert requestor.read() == b"abc"  # asked on the same connection: after the false notice
+    assert requestor.x.get_selection_owner(requestor.clipboard) == owner
+
+
+def test_a_request_in_the_name_of_the_programs_own_window_is_refused(program, clipboard,
+                                                                     requestors):
+    """Another program names the program's own clipboard window as the requestor and never
+    reads: the window's events must stay as the program needs them to read the clipboard."""
+    own_by_program(program, clipboard, LARGE)
+    attacker = requestors()
+    own_window = attacker.x.get_selection_owner(attacker.clipboard)
+    stolen = attacker.atom("_STOLEN")
+    own_window.convert_selection(attacker.clipboard, attacker.atom("UTF8_STRING"), stolen,
+                                 X.CurrentTime)
+    attacker.x.flush()
+    # A reader that stalls from now on is given up after the attacker's transfer would be.
+    stalled = requestors()
+    stalled.start()
+    wait.until(stalled.watched_by_owner, "the owner watches the reader")
+    wait.until(lambda: not stalled.watched_by_owner(), "the stalled reader is given up")
+    assert own_window.get_full_property(stolen, X.AnyPropertyType) is None
+    theirs = clipboard.offer("theirs")
+    wait.until(theirs.pasted, "the program reads the next copy")
+
+
+def test_a_multiple_is_served_for_its_first_64_pairs(own, requestors):
+    own("abc")
+    requestor = requestors()
+    properties = [requestor.atom(f"_P{n}") for n in range(100)]
+    timestamp = requestor.atom("TIMESTAMP")
+    requestor.window.change_property(requestor.prop, requestor.atom("ATOM_PAIR"), 32,
+                                     [a for p in properties for a in (timestamp, p)])
+    answer = list(requestor.ask("MULTIPLE", requestor.prop).value)
+    assert answer[1::2] == properties[:64] + [X.NONE] * 36
+
+
+def test_readers_of_latin1_share_one_copy_and_one_that_cannot_be_had_is_refused(
+        program, clipboard, requestors):
+    """With room for one Latin-1 copy of the text and not for its UTF-8: forty STRING pairs of
+    one MULTIPLE and the readers after them share that copy, and UTF-8 alone is refused."""
+    text = "e" + "é" * (16 * MIB - 1)
+    app = own_by_program(program, clipboard, text)
+    limit_address_space(app.pid, 2 * len(text))
+    requestor = requestors()
+    properties = [requestor.atom(f"_P{n}") for n in range(40)]
+    requestor.window.change_property(requestor.prop, requestor.atom("ATOM_PAIR"), 32,
+                                     [a for p in properties for a in (Xatom.STRING, p)])
+    answer = list(requestor.ask("MULTIPLE", requestor.prop).value)
+    assert answer[1::2] == properties
+    assert requestor.ask("UTF8_STRING") is None
+    for reader in (requestors(), requestors()):
+        assert reader.read("STRING") == text.encode("latin-1")
+    assert app.running()
+
+
+def test_readers_that_ask_for_every_piece_at_once_hold_up_no_ping(program, clipboard,
+                                                                  requestors):
+    """Twenty readers ask for their next sixteen pieces without waiting for them: the program
+    answers its window manager's ping, asked right after, long before it has sent them all."""
+    text = "かなabc" * (2 * MIB)  # 18 MiB in UTF-8
+    app = own_by_program(program, clipboard, text)
+    icon = app.icon()
+    reader = requestors()
+    x = reader.x
+    windows = [x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent,
+                                             event_mask=X.PropertyChangeMask)
+               for _ in range(20)]
+    asked = reader.server_time()
+    for window in windows:
+        window.convert_selection(reader.clipboard, reader.atom("UTF8_STRING"), reader.prop, asked)
+    x.flush()
+    for _ in windows:
+        reader._event(lambda e: e.type == X.SelectionNotify, "the INCR announcements")
+    protocols, ping = reader.atom("WM_PROTOCOLS"), reader.atom("_NET_WM_PING")
+    root = x.screen().root
+    root.change_attributes(event_mask=X.StructureNotifyMask)
+    icon_window = x.create_resource_object("window", icon.id)  # on the readers' connection
+    # All asked, and the ping sent, before the server takes any piece: the grab keeps the
+    # program's requests waiting. Each deletion asks for the next piece; the readers' own value
+    # between two makes each one a deletion of theirs.
+    x.grab_server()
+    for window in windows:
+        window.delete_property(reader.prop)
+        for _ in range(15):
+            window.change_property(reader.prop, Xatom.STRING, 8, b"")
+            window.delete_property(reader.prop)
+    icon_window.send_event(event.ClientMessage(window=icon_window, client_type=protocols,
+                                               data=(32, [ping, 4242, icon.id, 0, 0])),
+                           event_mask=0)
+    x.ungrab_server()
+    x.flush()
+    values = 0  # the new values of the readers' property before the answer, in server order
+    while True:
+        e = reader._event(lambda e: e.type in (X.PropertyNotify, X.ClientMessage),
+                          "the answer to the ping")
+        if e.type == X.ClientMessage and e.client_type == protocols and e.data[1][1] == 4242:
+            break
+        values += e.type == X.PropertyNotify and e.state == X.PropertyNewValue
+    root.change_attributes(event_mask=X.NoEventMask)
+    pieces = values - 15 * len(windows)  # the readers' own values
+    print(f"{pieces} of {16 * len(windows)} pieces went out before the answer")
+    assert pieces < 16 * len(windows) // 2, f"{pieces} pieces went out before the answer"

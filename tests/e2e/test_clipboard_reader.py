@@ -1,12 +1,14 @@
 """The program reads another program's clipboard itself: an owner that answers late is waited
 for, one that never answers or breaks off is given up within a second and the failure shown,
-an empty text is a text, and a text that cannot be read exactly is never replaced."""
+an empty text is a text, and a text that cannot be read exactly is never replaced. An owner
+whose text never ends is given up too, at a deadline or at a size, and the program goes on."""
 
 import time
 
 import pytest
 
 from harness import wait
+from harness.processes import limit_address_space
 
 CANNOT_READ = "<<表示できません>>　・クリップボードからテキストを取得できませんでした。"
 LONG = "かなabc" * 20000  # 160 kB in UTF-8: several INCR pieces
@@ -17,7 +19,9 @@ def button_enabled(app, dialog, caption):
 
 
 def viewer_text(app, viewer):
-    return next(n.text for n in app.controls.in_window(viewer, app.pid) if n.role == "text")
+    """None while the program cannot answer (it waits for another program's text)."""
+    return next((n.text for n in app.controls.in_window(viewer, app.pid) if n.role == "text"),
+                None)
 
 
 @pytest.fixture
@@ -108,3 +112,26 @@ def test_storm_ends_on_the_last_change(watched, clipboard, desktop):
     assert button_enabled(app, dialog, "置換")
     app.replace(dialog, "last", "end")
     clipboard.holds("the end")
+
+
+@pytest.mark.parametrize("name", ["slow", "fast"])
+def test_an_owner_whose_text_never_ends_is_given_up(watched, clipboard, name):
+    """slow: a byte every half second, within the patience for each piece, so only the whole
+    read's deadline ends it; fast: pieces as fast as it can, which the size ends, at a sixteenth of
+    the memory the process may still take (a gigabyte here), far before that memory runs out."""
+    app, dialog, viewer = watched
+    piece = 192 * 1024  # what one request of the owner's carries
+    if name == "slow":
+        offer = clipboard.offer("x", incr=1, endless=True, pace=0.5)
+    else:
+        limit_address_space(app.pid, 1 << 30)
+        offer = clipboard.offer("abcd" * (piece // 4), incr=piece, endless=True)
+    wait.until(lambda: viewer_text(app, viewer) == CANNOT_READ, "the read is given up",
+               timeout=90)
+    print(f"{name}: {offer.pieces()} pieces")
+    if name == "fast":
+        assert offer.pieces() * piece <= (1 << 30) // 16 + piece
+    assert not button_enabled(app, dialog, "置換")
+    assert app.message_box() is None
+    clipboard.offer("after")
+    wait.until(lambda: viewer_text(app, viewer) == "after", "the next copy is read")

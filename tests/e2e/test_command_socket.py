@@ -21,7 +21,10 @@ try:
     s.connect(sys.argv[1])
 except OSError as e:
     print(json.dumps({"connect": e.__class__.__name__})); sys.exit()
-s.sendall(b'{"yurane":1,"command":"replace","search":"b","replacement":"X"}\\n')
+try:
+    s.sendall(b'{"yurane":1,"command":"replace","search":"b","replacement":"X"}\\n')
+except (BrokenPipeError, ConnectionResetError):
+    pass  # a refusal comes unasked and may close the socket first: its answer is there all the same
 print(s.makefile("rb").readline().decode().strip())
 """
 

@@ -1,6 +1,7 @@
 """The system's ways of ending the program run what "終了(&X)" runs: SIGTERM, SIGINT, SIGHUP and
-the X server going away end it with status 0 and its positions saved. A second signal while it
-ends kills it at once."""
+the X server going away end it with status 0 and its positions saved, also while it waits for
+another program's clipboard, and whatever Qt is told to log. A second signal while it ends kills
+it at once."""
 
 import signal
 
@@ -59,10 +60,25 @@ def test_second_signal_kills_at_once(icon_at_300_200, settings):
     assert settings.raw() == before, "nothing is saved"
 
 
-def test_x_server_going_away_saves_positions(icon_at_300_200, settings, desktop):
-    app = icon_at_300_200
+@pytest.mark.parametrize("logging", [None, "default.warning=false"], ids=["logged", "silenced"])
+def test_x_server_going_away_saves_positions(program, settings, desktop, logging):
+    settings.write("[Position]", "MainTop=3000", "MainLeft=4500")
+    app = program.start(env={"QT_LOGGING_RULES": logging})
+    app.icon_settled_at((300, 200))
     moved_icon(app)
     desktop.end_x_server()
     assert app.exit_status() == 0
     assert settings.value("Position", "MainTop") == "2250"
+    assert all(settings.value("Position", key) is not None for key in POSITION_KEYS)
+
+
+def test_signal_while_another_programs_text_never_ends(icon_at_300_200, settings, clipboard):
+    """The read waits for the owner's next piece outside the event loop: the signal ends the
+    wait, and the program."""
+    app = icon_at_300_200
+    app.open_replace_dialog()
+    offer = clipboard.offer("x", incr=1, endless=True, pace=0.2)
+    wait.until(lambda: offer.pieces() >= 3, "the program reads the text")
+    app.proc.send_signal(signal.SIGTERM)
+    assert app.exit_status() == 0
     assert all(settings.value("Position", key) is not None for key in POSITION_KEYS)

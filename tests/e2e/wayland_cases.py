@@ -9,6 +9,7 @@ import pytest
 
 from harness import wait
 from harness.clipboard import Watch
+from harness.processes import limit_address_space
 
 OTHER_WINDOW = (600, 400, 200, 150)
 VIEWER = "ゆらね（ｸﾘｯﾌﾟﾎﾞｰﾄﾞ表示）"  # the viewer's text box, named by its window
@@ -19,13 +20,13 @@ def watch(desktop):
     return desktop.native_watch() if desktop.data_control else Watch(desktop)
 
 
-def x11_copy(desktop, clipboard, text):
+def x11_copy(desktop, clipboard, text, **offer):
     """An X11 program copies while it has the focus, where the compositor takes an X11 copy
-    only then; its window stays open."""
+    only then; its window stays open. offer: how it offers the text (Clipboard.offer)."""
     other = desktop.open_window(OTHER_WINDOW)
     if desktop.x11_focus_rule:
         desktop.activate(other)
-    clipboard.offer(text)
+    clipboard.offer(text, **offer)
     return other
 
 
@@ -116,3 +117,28 @@ def test_the_icon_stays_above_the_programs_own_windows(program, desktop, clipboa
                 if xid in ours]
     wait.until(lambda: program_stacking()[-1:] == ["FrmMain"],
                f"the icon is above the viewer and the dialog (bottom to top: {program_stacking()})")
+
+
+def test_an_owner_whose_text_never_ends_is_given_up(program, desktop, clipboard):
+    """Through the compositor's data control, as on X11 (test_clipboard_reader.py): the read stops
+    at a sixteenth of the memory the program may still take (a gigabyte here), far before that
+    memory runs out, and the program goes on."""
+    if not desktop.data_control:
+        pytest.skip("without data control the program reads through X11, and the compositor too")
+    app = start(program)
+    dialog = app.open_replace_dialog()
+    limit_address_space(app.pid, 1 << 30)
+    piece = 192 * 1024  # what one request of the owner's carries
+    x11_copy(desktop, clipboard, "abcd" * (piece // 4), incr=piece, endless=True)
+    offer = clipboard.offers[-1]
+
+    def replace_enabled():
+        return next((n.enabled for n in app.controls.in_window(dialog, app.pid)
+                     if n.role == "push button" and n.name == "置換"), None)
+    wait.until(lambda: replace_enabled() is False, "the read is given up", timeout=90)
+    # What the compositor's bridge takes ahead of the program is the pipe's megabyte or so.
+    assert offer.pieces() * piece <= (1 << 30) // 16 + 16 * 1024 * 1024
+    assert app.message_box() is None
+    clipboard.stop()
+    x11_copy(desktop, clipboard, "after")
+    wait.until(replace_enabled, "the next copy is read")

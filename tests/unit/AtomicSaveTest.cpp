@@ -1,5 +1,6 @@
 #include "core/AtomicSave.h"
 #include "core/IniFile.h"
+#include "support/FaultyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <ostream>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
 using namespace yurane;
+using namespace yurane::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,100 +27,6 @@ namespace {
 bool onWindows() {
     return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::Windows;
 }
-
-enum class Step { List, Remove, Create, Write, Sync, Close, Rename, SyncFolder };
-
-enum class Effect {
-    Fail,  // the call reports an error and changes nothing (ENOSPC, EIO)
-    Short, // a write takes half of the bytes
-    Kill,  // the process ends here: this call and every later one reach no disk
-};
-
-struct Fault {
-    Step step;
-    int call; // 1 for the first call of that step
-    Effect effect;
-};
-
-// The real files, with faults at chosen calls.
-class FaultyFileSystem final : public FileSystem {
-public:
-    explicit FaultyFileSystem(std::vector<Fault> faults) {
-        for (const Fault& fault : faults) {
-            effects[{fault.step, fault.call}] = fault.effect;
-        }
-    }
-
-    // A killed process's files are closed by the system.
-    ~FaultyFileSystem() override {
-        for (const Handle file : open) {
-            real.close(file);
-        }
-    }
-
-    QStringList fileNames(const QString& folder) override {
-        return proceeds(Step::List) ? real.fileNames(folder) : QStringList();
-    }
-
-    bool remove(const QString& path) override {
-        return proceeds(Step::Remove) && real.remove(path);
-    }
-
-    std::optional<Handle> create(const QString& path, const QString& permissionsOf) override {
-        if (!proceeds(Step::Create)) {
-            return std::nullopt;
-        }
-        const std::optional<Handle> file = real.create(path, permissionsOf);
-        if (file) {
-            open.insert(*file);
-        }
-        return file;
-    }
-
-    qint64 write(Handle file, QByteArrayView bytes) override {
-        if (!proceeds(Step::Write)) {
-            return -1;
-        }
-        return real.write(file, shortened ? bytes.first(bytes.size() / 2) : bytes);
-    }
-
-    bool sync(Handle file) override { return proceeds(Step::Sync) && real.sync(file); }
-
-    // A failed close releases the handle all the same, as the system's does.
-    bool close(Handle file) override {
-        const bool proceeding = proceeds(Step::Close);
-        if (killed) {
-            return false;
-        }
-        open.erase(file);
-        return real.close(file) && proceeding;
-    }
-
-    bool rename(const QString& from, const QString& to) override {
-        return proceeds(Step::Rename) && real.rename(from, to);
-    }
-
-    bool syncFolder(const QString& folder) override {
-        return proceeds(Step::SyncFolder) && real.syncFolder(folder);
-    }
-
-private:
-    bool proceeds(Step step) {
-        const int call = ++calls[step];
-        const auto found = effects.find({step, call});
-        const Effect* effect = found == effects.end() ? nullptr : &found->second;
-        killed = killed || (effect && *effect == Effect::Kill);
-        shortened = effect && *effect == Effect::Short;
-        return !killed && !(effect && *effect == Effect::Fail);
-    }
-
-    FileSystem& real = systemFileSystem();
-    std::map<std::pair<Step, int>, Effect> effects;
-    std::map<Step, int> calls;
-    std::set<Handle> open;
-    bool killed = false;
-    bool shortened = false;
-};
 
 const QByteArray oldFile = "; every line after a cut would be lost\r\n[Position]\r\nMainTop=1\r\n"
                            "[Options]\r\nClipCheck=1\r\n";
@@ -154,6 +64,7 @@ struct FaultCase {
     const char* name;
     std::vector<Fault> faults;
     bool saved;
+    bool replaced; // the new file is in place, whether or not the save is sure of it
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) {
@@ -167,25 +78,37 @@ TEST_P(SaveFaultTest, KeepsOneWholeFileAndNoTemporary) {
     FaultyFileSystem files(c.faults);
     const QByteArray content = iniWithValue(oldFile, u"Options"_s, u"ClipCheck"_s, u"0"_s);
     EXPECT_EQ(saveAtomically(files, path, content), c.saved);
-    EXPECT_EQ(stored(), c.saved ? newFile : oldFile);
+    EXPECT_EQ(stored(), c.replaced ? newFile : oldFile);
     EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveFaultTest,
     testing::Values(
-        FaultCase{"no fault", {}, true},
+        FaultCase{"no fault", {}, true, true},
         FaultCase{"short writes finished by the next calls",
                   {{Step::Write, 1, Effect::Short}, {Step::Write, 2, Effect::Short}},
+                  true,
                   true},
         FaultCase{"disk full after a short write",
                   {{Step::Write, 1, Effect::Short}, {Step::Write, 2, Effect::Fail}},
+                  false,
                   false},
-        FaultCase{"disk full at the first write", {{Step::Write, 1, Effect::Fail}}, false},
-        FaultCase{"IO error at sync", {{Step::Sync, 1, Effect::Fail}}, false},
-        FaultCase{"IO error at close", {{Step::Close, 1, Effect::Fail}}, false},
-        FaultCase{"rename refused", {{Step::Rename, 1, Effect::Fail}}, false},
-        FaultCase{"temporary file not created", {{Step::Create, 1, Effect::Fail}}, false}),
+        FaultCase{"disk full at the first write", {{Step::Write, 1, Effect::Fail}}, false, false},
+        FaultCase{"IO error at sync", {{Step::Sync, 1, Effect::Fail}}, false, false},
+        FaultCase{
+            "IO error at close after the sync", {{Step::Close, 1, Effect::Fail}}, false, true},
+        FaultCase{"rename refused", {{Step::Rename, 1, Effect::Fail}}, false, false},
+        FaultCase{"temporary name taken so made under another",
+                  {{Step::Create, 1, Effect::Fail}},
+                  true,
+                  true},
+        FaultCase{"temporary file not created",
+                  {{Step::Create, 1, Effect::Fail},
+                   {Step::Create, 2, Effect::Fail},
+                   {Step::Create, 3, Effect::Fail}},
+                  false,
+                  false}),
     [](const testing::TestParamInfo<FaultCase>& info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -201,8 +124,8 @@ TEST_F(SaveTest, FolderSyncFailureAfterTheRenameReportsTheNewFileAsUnsure) {
 // A kill before each step leaves the old or the new file whole; the next save removes what
 // the killed one left and writes the value.
 TEST_F(SaveTest, KillBeforeAnyStepIsRepairedByTheNextWrite) {
-    const Step steps[] = {Step::List, Step::Remove, Step::Create, Step::Write,
-                          Step::Sync, Step::Close,  Step::Rename, Step::SyncFolder};
+    const Step steps[] = {Step::Read, Step::List,  Step::Remove, Step::Create,    Step::Write,
+                          Step::Sync, Step::Close, Step::Rename, Step::SyncFolder};
     for (const Step step : steps) {
         SCOPED_TRACE(static_cast<int>(step));
         {
@@ -240,6 +163,24 @@ TEST_F(SaveTest, RemovesOnlyTheTemporaryFilesOfThisFile) {
     QStringList expected = others + QStringList{u"yurane.ini"_s};
     expected.sort();
     EXPECT_EQ(entries(), expected);
+}
+
+// Two writers of one file (two instances through a linked folder, another tool): neither's
+// clean-up may take the other's temporary file away while it is being written.
+TEST_F(SaveTest, TwoWritersAtOnceEachSaveWhole) {
+    constexpr int saves = 300;
+    std::atomic<int> failed = 0;
+    const auto write = [&](const QByteArray& content) {
+        for (int i = 0; i < saves; ++i) {
+            failed += saveAtomically(systemFileSystem(), path, content) ? 0 : 1;
+        }
+    };
+    std::thread other(write, oldFile);
+    write(newFile);
+    other.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(stored() == oldFile || stored() == newFile);
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 TEST_F(SaveTest, KeepsThePermissionsOfTheFile) {

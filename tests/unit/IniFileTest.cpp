@@ -1,4 +1,5 @@
 #include "core/IniFile.h"
+#include "support/FaultyFileSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -359,14 +360,12 @@ TEST_F(IniFileTest, DirectoryInPlaceOfTheFileReadsEmptyAndStays) {
 
 TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNotReplaced) {
     store(exampleFile);
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    if (QFile file(path); file.open(QIODevice::ReadOnly)) {
-        GTEST_SKIP() << "running with rights that read every file (root)";
-    }
-    EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s), u""_s);
-    EXPECT_FALSE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s));
-    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    test::FaultyFileSystem unreadable(
+        {{test::Step::Read, 1, test::Effect::Fail}, {test::Step::Read, 2, test::Effect::Fail}});
+    EXPECT_EQ(iniRead(path, u"Options"_s, u"ClipCheck"_s, unreadable), u""_s);
+    EXPECT_FALSE(iniWrite(path, u"Options"_s, u"ClipCheck"_s, u"0"_s, unreadable));
     EXPECT_EQ(stored(), exampleFile);
+    EXPECT_EQ(entries(), QStringList{u"yurane.ini"_s});
 }
 
 // What the file holds afterwards says whether the write succeeded: a value there already is one,

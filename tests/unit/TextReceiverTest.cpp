@@ -79,13 +79,26 @@ TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
     }
 }
 
+// An announced size is only the sender's word: room for four gigabytes is not taken for it,
+// and what the text does not fill is not kept with it.
+TEST(TextReceiver, TakesBoundedRoomAndKeepsOnlyTheText) {
+    for (const qsizetype announced : {qsizetype{0xFFFFFFFF}, qsizetype{1000}}) {
+        TextReceiver receiver(Encoding::Utf8);
+        receiver.Reserve(announced);
+        receiver.Append("hello");
+        const std::optional<QString> text = receiver.Finish();
+        ASSERT_EQ(text, QStringLiteral("hello"));
+        EXPECT_LT(text->capacity(), 100) << announced;
+    }
+}
+
 // The announced room is advised before the text is written into it: large pages fill faster.
 TEST(TextReceiver, AdvisesTheReservedRoom) {
     static std::vector<std::pair<const void*, qsizetype>> advised;
     setPageAdvice([](void* start, qsizetype bytes) { advised.emplace_back(start, bytes); });
     TextReceiver receiver(Encoding::Utf8);
     receiver.Reserve(1000);
-    receiver.Append("abc");
+    receiver.Append(QByteArray(1000, 'a'));
     const std::optional<QString> text = receiver.Finish();
     setPageAdvice(nullptr);
     ASSERT_EQ(advised.size(), 1u);

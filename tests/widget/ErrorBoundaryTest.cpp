@@ -100,5 +100,27 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     CaseName);
 
+class UnloadFailsForm : public Form {
+public:
+    UnloadFailsForm() : Form(QStringLiteral("UnloadFailsForm"), {}) {}
+    void Form_Unload() override { throw std::bad_alloc(); }
+};
+
+FormRef<UnloadFailsForm> UnloadFails;
+
+using FailingUnloadTest = ProgramFixture;
+
+// Shown as any failure is, and the form is unloaded all the same: else the program could never
+// end through its last form.
+TEST_F(FailingUnloadTest, TheFormIsUnloadedAndTheProgramCanEnd) {
+    Start();
+    UnloadFails->Show();
+    UnloadFails->close(); // its close box
+    EXPECT_EQ(boxes, (std::vector<RecordedBox>{{OutOfMemoryDescription(), vbCritical}}));
+    EXPECT_FALSE(UnloadFails.IsLoaded());
+    Unload(FrmMain);
+    EXPECT_EQ(endings, 1);
+}
+
 } // namespace
 } // namespace yurane::testing

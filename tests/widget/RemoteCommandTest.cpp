@@ -161,7 +161,8 @@ protected:
     }
 
     void send(QLocalSocket& client) {
-        client.connectToServer(QDir(InstanceFolder()).filePath(QStringLiteral("yurane.socket")));
+        client.connectToServer(
+            QDir(PrivateRuntimeFolder()).filePath(QStringLiteral("yurane.socket")));
         client.write(encodeRequest({RequestCommand::Undo, {}, {}}));
     }
 

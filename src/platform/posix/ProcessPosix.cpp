@@ -1,3 +1,4 @@
+#include "platform/posix/ProcessPosix.h"
 #include "platform/Process.h"
 
 #include "core/PageAdvice.h"
@@ -15,45 +16,41 @@
 #include <malloc.h>
 #endif
 #include <sys/mman.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
 namespace yurane::platform {
 namespace {
 
-// Without a runtime directory (a root shell, su) Qt warns and picks a folder itself; the process
-// gets a folder of the user's own instead, unless it is not private. It holds the instance lock.
+// Without a private runtime directory (a root shell, su) Qt warns and picks a folder itself; the
+// process gets the private folder of the instance lock instead.
 void provideRuntimeDir() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        return;
-    }
-    const QByteArray temp = qEnvironmentVariableIsEmpty("TMPDIR") ? "/tmp" : qgetenv("TMPDIR");
-    const QByteArray folder =
-        temp + "/yurane-" + QByteArray::number(static_cast<qulonglong>(::getuid()));
-    ::mkdir(folder.constData(), 0700);
-    struct stat status = {};
-    if (::lstat(folder.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-        status.st_uid == ::getuid() && (status.st_mode & 077) == 0) {
-        qputenv("XDG_RUNTIME_DIR", folder);
+    const QString folder = PrivateRuntimeFolder();
+    if (!folder.isEmpty() && qEnvironmentVariable("XDG_RUNTIME_DIR") != folder) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
     }
 }
 
 // The self-pipe: a signal handler may only write a byte, the event loop reads it. Set once the
-// program is ending, so that a further signal kills the process.
-volatile std::sig_atomic_t ending = 0;
+// program is ending, so that a further signal kills the process; tested and set in one step, as
+// two signals may reach two threads at once (both sent while the process was stopped).
+std::atomic<bool> ending = false;
+static_assert(std::atomic<bool>::is_always_lock_free, "used by a signal handler");
 int wakeFd = -1;
+int requestFd = -1;
 bool endStarted = false; // on the event loop's thread: the requests may come nested
 
 void onSignal(int signal) {
-    if (ending != 0) {
+    if (ending.exchange(true)) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    ending = 1;
     const char byte = 0;
     [[maybe_unused]] const auto written = ::write(wakeFd, &byte, 1);
 }
@@ -118,7 +115,7 @@ void PrepareProcess() {
 
 void EndOnSystemRequest(std::function<void()> end) {
     auto endOnce = [end = std::move(end)] {
-        ending = 1;
+        ending = true;
         if (!endStarted && !App().Ending()) {
             endStarted = true;
             end();
@@ -127,6 +124,7 @@ void EndOnSystemRequest(std::function<void()> end) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeFd = fds[1];
+        requestFd = fds[0];
         auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, qApp);
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fds, endOnce] {
             char bytes[16];
@@ -144,6 +142,24 @@ void EndOnSystemRequest(std::function<void()> end) {
     }
     qApp->installEventFilter(new QuitFilter(endOnce));
     EndWhenDisplayCloses(endOnce);
+}
+
+int EndRequestDescriptor() {
+    return requestFd;
+}
+
+qint64 UsableMemory() {
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    qint64 usable = qint64{::sysconf(_SC_PHYS_PAGES)} * page;
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        QFile statm(QStringLiteral("/proc/self/statm")); // the address space in use, in pages
+        const qint64 used = statm.open(QIODevice::ReadOnly)
+                                ? statm.readLine().split(' ').value(0).toLongLong() * page
+                                : 0;
+        usable = std::min(usable, std::max<qint64>(0, qint64(limit.rlim_cur) - used));
+    }
+    return usable;
 }
 
 void UseLargePagesForLargeTexts() {

@@ -2,6 +2,8 @@
 
 #include "core/TextReceiver.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/ClipboardLimits.h"
+#include "platform/posix/ProcessPosix.h"
 
 #include <QSocketNotifier>
 #include <QtGlobal>
@@ -12,10 +14,12 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <new>
 
 namespace yurane::platform {
 namespace {
@@ -139,29 +143,42 @@ std::optional<QString> WaylandClipboardSystem::ReadText() {
     zwlr_data_control_offer_v1_receive(content_->offer.get(), type, pipe[1]);
     const bool asked = flush();
     ::close(pipe[1]); // the owner's copy is the only writer left: its end is the text's end
-    std::optional<QString> text = asked ? receive(pipe[0]) : std::nullopt;
+    std::optional<QString> text;
+    try {
+        text = asked ? receive(pipe[0]) : std::nullopt;
+    } catch (const std::bad_alloc&) {
+        // A text too large for the memory left is a failed read; its memory is given back.
+    }
     ::close(pipe[0]);
     return text;
 }
 
-// Blocks the program for at most the patience between two pieces; the compositor's events that
-// arrive meanwhile are handled as usual. A change of the clipboard meanwhile ends the read: what
-// was asked for is gone, and in a storm of changes an owner busy changing would otherwise hold
-// the program for its full patience at each one.
+// Blocks the program for at most the patience between two pieces, and the whole read for its
+// limits; the compositor's events that arrive meanwhile are handled as usual. A change of the
+// clipboard meanwhile ends the read: what was asked for is gone, and in a storm of changes an
+// owner busy changing would otherwise hold the program for its full patience at each one. The
+// system's request to end the program ends it too: the event loop takes that request.
 std::optional<QString> WaylandClipboardSystem::receive(int fd) {
     const uint64_t change = changes_;
+    const auto latest = Clock::now() + kWholeRead;
+    qsizetype bytesLeft = MostReadBytes();
     TextReceiver receiver(TextReceiver::Encoding::Utf8);
     QByteArray piece(kPiece, Qt::Uninitialized);
     auto deadline = Clock::now() + kPatience;
     for (;;) {
         const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            std::chrono::ceil<std::chrono::milliseconds>(std::min(deadline, latest) - Clock::now())
+                .count();
         if (left <= 0) {
             return std::nullopt;
         }
-        std::array<pollfd, 2> ready = {
-            {{fd, POLLIN, 0}, {wl_display_get_fd(display_.get()), POLLIN, 0}}};
+        std::array<pollfd, 3> ready = {{{fd, POLLIN, 0},
+                                        {wl_display_get_fd(display_.get()), POLLIN, 0},
+                                        {EndRequestDescriptor(), POLLIN, 0}}};
         if (::poll(ready.data(), ready.size(), static_cast<int>(left)) < 0 && errno != EINTR) {
+            return std::nullopt;
+        }
+        if ((ready[2].revents & POLLIN) != 0) {
             return std::nullopt;
         }
         if (ready[1].revents != 0) {
@@ -181,6 +198,10 @@ std::optional<QString> WaylandClipboardSystem::receive(int fd) {
             return std::nullopt;
         }
         if (got > 0) {
+            bytesLeft -= got;
+            if (bytesLeft < 0) {
+                return std::nullopt;
+            }
             receiver.Append(QByteArrayView(piece.constData(), got));
             deadline = Clock::now() + kPatience;
         }

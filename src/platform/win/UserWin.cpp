@@ -28,11 +28,13 @@ QString UserSettingsFolder() {
     return knownFolder("APPDATA", FOLDERID_RoamingAppData) + QStringLiteral("/yurane");
 }
 
-// %LOCALAPPDATA%\yurane, made on first use.
-QString InstanceFolder() {
-    const QString folder =
-        knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData) + QStringLiteral("/yurane");
-    QDir().mkpath(folder);
+// %LOCALAPPDATA%\yurane: the profile's folders are the user's alone, as their access lists say.
+QString PrivateRuntimeFolder() {
+    static const QString folder = [] {
+        const QString local = knownFolder("LOCALAPPDATA", FOLDERID_LocalAppData);
+        const QString ours = local + QStringLiteral("/yurane");
+        return QDir::isAbsolutePath(local) && QDir().mkpath(ours) ? ours : QString();
+    }();
     return folder;
 }
 
@@ -40,7 +42,10 @@ namespace {
 
 // Opens the lock file without sharing: the handle, or why not.
 InstanceLock openLock(HANDLE* lock) {
-    const QString folder = InstanceFolder();
+    const QString folder = PrivateRuntimeFolder();
+    if (folder.isEmpty()) {
+        return InstanceLock::Unavailable;
+    }
     const std::wstring path =
         QDir::toNativeSeparators(folder + QStringLiteral("/yurane.lock")).toStdWString();
     *lock = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
@@ -58,8 +63,11 @@ InstanceLock openLock(HANDLE* lock) {
 // first instance lives, and the system closes it when the process ends, however it ends (a
 // process id, which Windows reuses, plays no part).
 InstanceLock TakeInstanceLock() {
-    HANDLE lock = INVALID_HANDLE_VALUE;
-    return openLock(&lock); // held until the process ends
+    static const InstanceLock taken = [] {
+        HANDLE lock = INVALID_HANDLE_VALUE;
+        return openLock(&lock); // held until the process ends
+    }();
+    return taken;
 }
 
 bool InstanceLockHeld() {

@@ -1,6 +1,6 @@
 #include "platform/ClipboardKeeper.h"
 
-#include "core/FileSystem.h"
+#include "platform/Errors.h"
 #include "platform/wayland/ClipboardSystemWayland.h"
 #include "platform/x11/ClipboardSystemX11.h"
 
@@ -13,7 +13,9 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,7 +26,8 @@ namespace yurane::platform {
 namespace {
 
 constexpr const char* kHoldOption = "--hold-clipboard";
-// How long the ending program waits for the holder to own the clipboard.
+// How long the ending program waits for the holder to take more of the text, and then to own
+// the clipboard.
 constexpr int kHandOverMs = 5000;
 
 // The holder, started in a session of its own so that the end of ours does not end it, with
@@ -61,9 +64,11 @@ template <typename System> int hold(System& clipboard, QByteArray utf8) {
         return 1;
     }
     QObject::connect(&clipboard, &ClipboardSystem::Changed, &clipboard, [&clipboard] {
-        if (!clipboard.Owns()) {
-            QCoreApplication::quit();
-        }
+        RunForPeers([&clipboard] {
+            if (!clipboard.Owns()) {
+                QCoreApplication::quit();
+            }
+        });
     });
     const char owning = '\n';
     [[maybe_unused]] const ssize_t told = ::write(STDOUT_FILENO, &owning, 1);
@@ -71,9 +76,28 @@ template <typename System> int hold(System& clipboard, QByteArray utf8) {
     return QCoreApplication::exec();
 }
 
+// Writes all the bytes to the pipe, which the holder empties as it reads: false when it has
+// taken nothing for the patience, or has gone.
+bool writeWhileTaken(int pipe, QByteArrayView bytes) {
+    while (!bytes.isEmpty()) {
+        pollfd ready{pipe, POLLOUT, 0};
+        if (::poll(&ready, 1, kHandOverMs) <= 0 || (ready.revents & POLLOUT) == 0) {
+            return false;
+        }
+        const ssize_t written = ::write(pipe, bytes.data(), static_cast<size_t>(bytes.size()));
+        if (written < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        bytes = bytes.sliced(std::max<ssize_t>(written, 0));
+    }
+    return true;
+}
+
 } // namespace
 
-// Waits until the holder says it owns the clipboard.
+// The text goes with its length first, so that a holder that gets less (the program killed
+// while it writes) refuses it instead of offering a part. The program waits as long as the
+// holder keeps taking the bytes, and then until it says it owns the clipboard.
 void HandToHolder(const QByteArray& utf8) {
     std::array<int, 2> toHolder{};
     std::array<int, 2> fromHolder{};
@@ -89,8 +113,11 @@ void HandToHolder(const QByteArray& utf8) {
     ::close(toHolder[0]);
     ::close(fromHolder[1]);
     if (pid > 0) {
-        ::signal(SIGPIPE, SIG_IGN); // a holder that died is no reason to die with it
-        if (writeAll(systemFileSystem(), toHolder[1], utf8)) {
+        ::signal(SIGPIPE, SIG_IGN);                // a holder that died is no reason to die with it
+        ::fcntl(toHolder[1], F_SETFL, O_NONBLOCK); // our end only: the holder reads as it likes
+        const auto length = static_cast<quint64>(utf8.size());
+        if (writeWhileTaken(toHolder[1], {reinterpret_cast<const char*>(&length), sizeof length}) &&
+            writeWhileTaken(toHolder[1], utf8)) {
             ::close(toHolder[1]);
             toHolder[1] = -1;
             pollfd ready{fromHolder[0], POLLIN, 0};
@@ -107,12 +134,24 @@ std::optional<int> RunClipboardHolder(int& argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], kHoldOption) != 0) {
         return std::nullopt;
     }
+    // The program that started the holder may have given up waiting and gone: its answer then
+    // reaches no one, and the holder serves all the same.
+    ::signal(SIGPIPE, SIG_IGN);
     QFile input;
     if (!input.open(STDIN_FILENO, QIODevice::ReadOnly)) {
         return 1;
     }
     QByteArray utf8 = input.readAll();
     input.close();
+    quint64 length = 0;
+    if (utf8.size() < qsizetype(sizeof length)) {
+        return 1;
+    }
+    std::memcpy(&length, utf8.constData(), sizeof length);
+    utf8.remove(0, sizeof length);
+    if (length != static_cast<quint64>(utf8.size())) {
+        return 1; // cut short
+    }
     QCoreApplication app(argc, argv);
     if (auto clipboard = ConnectWaylandClipboard()) {
         return hold(*clipboard, std::move(utf8));

@@ -2,7 +2,10 @@
 
 #include "core/TextReceiver.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/ClipboardLimits.h"
 #include "platform/ClipboardQt.h"
+#include "platform/Errors.h"
+#include "platform/posix/ProcessPosix.h"
 #include "platform/wayland/ClipboardSystemWayland.h"
 
 #include <QGuiApplication>
@@ -18,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace yurane::platform {
@@ -29,6 +34,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPatience = std::chrono::seconds(1);
 // How long the ending program serves a clipboard manager that takes its text over.
 constexpr auto kManagerPatience = std::chrono::seconds(5);
+// A list of targets: a few dozen atoms from any real owner.
+constexpr qsizetype kMostTargetsBytes = 64 * 1024;
+// The most one turn of the event loop spends on this connection's events before the windows
+// get theirs, so that the program answers within a tenth of a second while it serves: so many
+// events (a piece of a transfer each, at most), or so much time.
+constexpr int kTurnEvents = 16;
+constexpr qint64 kTurnNs = 10'000'000;
 
 constexpr std::array<const char*, 9> kAtomNames = {"CLIPBOARD",
                                                    "TARGETS",
@@ -71,7 +83,12 @@ void X11ClipboardSystem::watchChanges() {
     xcb_flush(connection_);
     xfixesEvent_ = xfixes->first_event;
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
-    connect(notifier_, &QSocketNotifier::activated, this, &X11ClipboardSystem::readEvents);
+    moreEvents_ = new QTimer(this);
+    moreEvents_->setSingleShot(true);
+    moreEvents_->setInterval(0);
+    connect(notifier_, &QSocketNotifier::activated, this,
+            [this] { RunForPeers([this] { readEvents(); }); });
+    connect(moreEvents_, &QTimer::timeout, this, [this] { RunForPeers([this] { readEvents(); }); });
 }
 
 Offer X11ClipboardSystem::OffersText() {
@@ -102,10 +119,19 @@ xcb_atom_t X11ClipboardSystem::plainTarget(const std::vector<xcb_atom_t>& list) 
     return XCB_ATOM_NONE;
 }
 
+// A text too large for the memory left is a failed read, and its memory is given back.
 std::optional<QString> X11ClipboardSystem::ReadText() {
     if (owner_.Owns()) {
         return owner_.Text();
     }
+    try {
+        return readOwnersText();
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> X11ClipboardSystem::readOwnersText() {
     std::vector<xcb_atom_t> list;
     if (targets(list) == Outcome::Unanswered) {
         return std::nullopt;
@@ -117,8 +143,8 @@ std::optional<QString> X11ClipboardSystem::ReadText() {
     std::optional<TextReceiver> receiver;
     qsizetype announced = 0;
     bool unknownType = false;
-    const Outcome outcome =
-        convert(target, [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
+    const Outcome outcome = convert(
+        target, MostReadBytes(), [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
             if (type == atoms_[Incr]) {
                 announced = size;
                 return;
@@ -203,13 +229,14 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>&
         targets_.clear();
         const uint64_t change = changes_;
         targetsOutcome_ =
-            convert(atoms_[Targets], [this](xcb_atom_t type, QByteArrayView bytes, qsizetype) {
-                if (type == XCB_ATOM_ATOM) {
-                    const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
-                    targets_.insert(targets_.end(), atoms,
-                                    atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
-                }
-            });
+            convert(atoms_[Targets], kMostTargetsBytes,
+                    [this](xcb_atom_t type, QByteArrayView bytes, qsizetype) {
+                        if (type == XCB_ATOM_ATOM) {
+                            const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
+                            targets_.insert(targets_.end(), atoms,
+                                            atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
+                        }
+                    });
         // An owner that answered too late is asked again when the read is tried again.
         targetsChange_ = targetsOutcome_ == Outcome::Unanswered ? ~uint64_t{0} : change;
     }
@@ -217,7 +244,9 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>&
     return targetsOutcome_;
 }
 
-X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const Receive& receive) {
+X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, qsizetype maxBytes,
+                                                        const Receive& receive) {
+    Budget budget{Clock::now() + kWholeRead, maxBytes};
     // A timestamp of our own tells this request's answer from a late answer to an earlier one.
     const std::optional<xcb_timestamp_t> time = serverTime();
     if (!time) {
@@ -236,7 +265,7 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const
                    selection.target == target &&
                    (selection.time == *time || selection.time == XCB_CURRENT_TIME);
         },
-        kPatience);
+        kPatience, true, budget.deadline);
     if (!notify) {
         return Outcome::Unanswered;
     }
@@ -244,7 +273,7 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const
         XCB_ATOM_NONE) {
         return Outcome::Refused;
     }
-    const auto property = takeProperty();
+    const auto property = takeProperty(budget);
     if (!property || property->type == XCB_ATOM_NONE) {
         return Outcome::Refused;
     }
@@ -254,7 +283,7 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const
             std::memcpy(&size, xcb_get_property_value(property.get()), sizeof size);
             receive(atoms_[Incr], {}, size);
         }
-        return receiveIncrementally(receive);
+        return receiveIncrementally(budget, receive);
     }
     receive(property->type,
             QByteArrayView(static_cast<const char*>(xcb_get_property_value(property.get())),
@@ -265,7 +294,8 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, const
 
 // Each piece is offered by the owner as a new value of the property, which we delete to ask for
 // the next; an empty piece ends the text.
-X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(const Receive& receive) {
+X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(Budget& budget,
+                                                                     const Receive& receive) {
     for (;;) {
         const auto newValue = waitFor(
             [this](const xcb_generic_event_t& event) {
@@ -276,11 +306,11 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(const Recei
                 return property.window == window_ && property.atom == atoms_[Transfer] &&
                        property.state == XCB_PROPERTY_NEW_VALUE;
             },
-            kPatience);
+            kPatience, true, budget.deadline);
         if (!newValue) {
             return Outcome::Unanswered;
         }
-        const auto piece = takeProperty();
+        const auto piece = takeProperty(budget);
         if (!piece) {
             return Outcome::Unanswered;
         }
@@ -295,10 +325,22 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(const Recei
     }
 }
 
-XcbReply<xcb_get_property_reply_t> X11ClipboardSystem::takeProperty() {
+// Nothing when the value is larger than the bytes the conversion may still take.
+XcbReply<xcb_get_property_reply_t> X11ClipboardSystem::takeProperty(Budget& budget) {
+    const auto longs = static_cast<uint32_t>(
+        std::min<qsizetype>(budget.bytes / 4 + 1, std::numeric_limits<uint32_t>::max() / 4));
     const auto cookie = xcb_get_property(connection_, 1, window_, atoms_[Transfer],
-                                         XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
-    return owned(xcb_get_property_reply(connection_, cookie, nullptr));
+                                         XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply) {
+        return reply;
+    }
+    const qsizetype length = xcb_get_property_value_length(reply.get());
+    if (reply->bytes_after != 0 || length > budget.bytes) {
+        return owned<xcb_get_property_reply_t>(nullptr);
+    }
+    budget.bytes -= length;
+    return reply;
 }
 
 // The server's time, from the notice of an empty append to a property of our window. The
@@ -327,8 +369,9 @@ std::optional<xcb_timestamp_t> X11ClipboardSystem::serverTime() {
 // storm of changes an owner busy changing would otherwise hold the program for its full
 // patience at each one.
 XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted, Patience patience,
-                                                          bool endsAtChange) {
-    const auto deadline = Clock::now() + patience;
+                                                          bool endsAtChange,
+                                                          Clock::time_point latest) {
+    const auto deadline = std::min(Clock::now() + patience, latest);
     const uint64_t change = changes_;
     for (;;) {
         while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
@@ -346,16 +389,31 @@ XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted, 
         if (xcb_connection_has_error(connection_) != 0 || left <= 0) {
             return owned<xcb_generic_event_t>(nullptr);
         }
-        pollfd socket{xcb_get_file_descriptor(connection_), POLLIN, 0};
-        ::poll(&socket, 1, static_cast<int>(left));
+        // The system's request to end the program is taken by the event loop: the wait gives
+        // way to it.
+        std::array<pollfd, 2> ready = {{{xcb_get_file_descriptor(connection_), POLLIN, 0},
+                                        {EndRequestDescriptor(), POLLIN, 0}}};
+        ::poll(ready.data(), ready.size(), static_cast<int>(left));
+        if ((ready[1].revents & POLLIN) != 0) {
+            return owned<xcb_generic_event_t>(nullptr);
+        }
     }
 }
 
-// A connection the server has closed keeps its socket readable: it is no longer watched, and
-// what we owned is gone with it.
+// A bounded turn of the event loop: the pieces for many readers at once would otherwise keep
+// the program from its windows for seconds; the rest waits for the next turn. A connection the
+// server has closed keeps its socket readable: it is no longer watched, and what we owned is
+// gone with it.
 void X11ClipboardSystem::readEvents() {
+    QElapsedTimer turn;
+    turn.start();
+    int handled = 0;
     while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
         handle(*owned(raw));
+        if (++handled == kTurnEvents || turn.nsecsElapsed() >= kTurnNs) {
+            moreEvents_->start();
+            return;
+        }
     }
     if (xcb_connection_has_error(connection_) != 0) {
         notifier_->setEnabled(false);

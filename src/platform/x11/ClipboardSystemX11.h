@@ -7,6 +7,7 @@
 
 #include <QByteArrayView>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -60,19 +61,29 @@ private:
     using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
     using Wanted = std::function<bool(const xcb_generic_event_t&)>;
     using Patience = std::chrono::steady_clock::duration;
+    // What one conversion may still take: its time, from the request to the last piece, and
+    // its bytes. Past either it fails, so that an owner that never ends cannot hold the
+    // program or fill its memory.
+    struct Budget {
+        std::chrono::steady_clock::time_point deadline;
+        qsizetype bytes;
+    };
 
     void watchChanges();
 
+    std::optional<QString> readOwnersText();
     // The plain-text target to ask for, or none.
     xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
     // The target list for the present content, asked once per change.
     Outcome targets(std::vector<xcb_atom_t>& list);
-    Outcome convert(xcb_atom_t target, const Receive& receive);
-    Outcome receiveIncrementally(const Receive& receive);
-    XcbReply<xcb_get_property_reply_t> takeProperty();
+    Outcome convert(xcb_atom_t target, qsizetype maxBytes, const Receive& receive);
+    Outcome receiveIncrementally(Budget& budget, const Receive& receive);
+    XcbReply<xcb_get_property_reply_t> takeProperty(Budget& budget);
     std::optional<xcb_timestamp_t> serverTime();
     XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted, Patience patience,
-                                          bool endsAtChange = true);
+                                          bool endsAtChange = true,
+                                          std::chrono::steady_clock::time_point latest =
+                                              std::chrono::steady_clock::time_point::max());
     bool managerRuns();
     void handOverToManager();
 
@@ -86,6 +97,7 @@ private:
     SelectionOwner owner_;
     uint8_t xfixesEvent_ = 0;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer* moreEvents_ = nullptr;
     uint64_t changes_ = 0;
     ClipboardChanges notices_{*this};
     // TARGETS of the content counted by targetsChange_.

@@ -1,9 +1,12 @@
 #include "platform/x11/SelectionOwnerX11.h"
 
+#include "core/Threads.h"
+#include "platform/Errors.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace yurane::platform {
 namespace {
@@ -18,6 +21,10 @@ constexpr auto kStall = std::chrono::seconds(5);
 constexpr int kStallCheckMs = 1000;
 // A change of a property: the request's header before its data.
 constexpr qsizetype kChangePropertyHeader = 24;
+// A MULTIPLE request is served for this many of its pairs, more than any program asks for at
+// once; the pairs after them are refused, and a list longer than the second number is not read.
+constexpr int kMultiplePairs = 64;
+constexpr uint32_t kMultipleListedPairs = 4096;
 
 constexpr std::array<const char*, 12> kAtomNames = {
     "CLIPBOARD",    "TARGETS", "MULTIPLE",    "TIMESTAMP",
@@ -57,7 +64,8 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window
     static_assert(kAtomNames.size() == AtomCount);
     atoms_ = internAtoms(connection, kAtomNames);
     stallCheck_.setInterval(kStallCheckMs);
-    connect(&stallCheck_, &QTimer::timeout, this, &SelectionOwner::dropStalled);
+    connect(&stallCheck_, &QTimer::timeout, this,
+            [this] { RunForPeers([this] { dropStalled(); }); });
 }
 
 bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
@@ -90,6 +98,7 @@ void SelectionOwner::forgetContent() {
     text_ = QString();
     utf8_.reset();
     latin1_.reset();
+    latin1Bytes_ = QByteArray();
     room_ = QByteArray();
 }
 
@@ -123,8 +132,25 @@ bool SelectionOwner::latin1() {
     return *latin1_;
 }
 
-QByteArray SelectionOwner::latin1Bytes() const {
-    return (text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->Whole()) : text_).toLatin1();
+// Made once per content, as the UTF-8 is: every STRING request shares these bytes. The text is
+// all Latin-1, so each unit is its byte; a long one is written in parts on the work threads,
+// whose first touches of the fresh memory then go on at once.
+const QByteArray& SelectionOwner::latin1Bytes() {
+    if (latin1Bytes_.isNull()) {
+        const QString text = text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->Whole()) : text_;
+        latin1Bytes_ = QByteArray(text.size(), Qt::Uninitialized);
+        const qsizetype parts =
+            std::clamp<qsizetype>(text.size() / threadPartUnits, 1, workThreads());
+        const qsizetype part = (text.size() + parts - 1) / parts;
+        char* const bytes = latin1Bytes_.data();
+        acrossThreads(int(parts), [&](int i) {
+            const qsizetype begin = i * part;
+            const qsizetype end = std::min(text.size(), begin + part);
+            std::transform(text.cbegin() + begin, text.cbegin() + end, bytes + begin,
+                           [](QChar unit) { return static_cast<char>(unit.unicode()); });
+        });
+    }
+    return latin1Bytes_;
 }
 
 bool SelectionOwner::Handle(const xcb_generic_event_t& event) {
@@ -138,8 +164,11 @@ bool SelectionOwner::Handle(const xcb_generic_event_t& event) {
         handleRequest(reinterpret_cast<const xcb_selection_request_event_t&>(event));
         return false;
     case XCB_SELECTION_CLEAR: {
+        // Only the server's own tells us that another program took the clipboard: any program
+        // can send one that looks alike.
         const auto& clear = reinterpret_cast<const xcb_selection_clear_event_t&>(event);
-        if (!owns_ || clear.owner != window_ || clear.selection != atoms_[Clipboard]) {
+        if ((event.response_type & 0x80) != 0 || !owns_ || clear.owner != window_ ||
+            clear.selection != atoms_[Clipboard]) {
             return false;
         }
         owns_ = false;
@@ -165,9 +194,12 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     // Requestors older than ICCCM 2 name no property: the target is the property then.
     const xcb_atom_t property =
         request.property != XCB_ATOM_NONE ? request.property : request.target;
-    // A request from before the ownership began is for an earlier owner's content.
+    // A request from before the ownership began is for an earlier owner's content. One that
+    // names our own window as the requestor would have its events watched and changed: no
+    // program of ours asks that way.
     const bool forThisContent =
-        owns_ && request.owner == window_ && request.selection == atoms_[Clipboard] &&
+        owns_ && request.owner == window_ && request.requestor != window_ &&
+        request.selection == atoms_[Clipboard] &&
         (request.time == XCB_CURRENT_TIME || static_cast<int32_t>(request.time - time_) >= 0);
     bool served = false;
     if (forThisContent && request.target == atoms_[Multiple]) {
@@ -193,7 +225,16 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     }
 }
 
+// A target that would need more memory than is left is refused; the program goes on.
 bool SelectionOwner::serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+    try {
+        return convert(requestor, target, property);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     if (target == atoms_[Targets]) {
         serveTargets(requestor, property);
     } else if (target == atoms_[Timestamp]) {
@@ -220,15 +261,16 @@ bool SelectionOwner::serveMultiple(xcb_window_t requestor, xcb_atom_t property) 
     const auto pairs = owned(xcb_get_property_reply(
         connection_,
         xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         std::numeric_limits<uint32_t>::max() / 4),
+                         2 * kMultipleListedPairs),
         nullptr));
-    if (!pairs || pairs->format != 32) {
+    if (!pairs || pairs->format != 32 || pairs->bytes_after != 0) {
         return false;
     }
     auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(pairs.get()));
     const int count = xcb_get_property_value_length(pairs.get()) / 4;
     for (int i = 0; i + 1 < count; i += 2) {
-        if (atoms[i] == atoms_[Multiple] || !serve(requestor, atoms[i], atoms[i + 1])) {
+        if (i >= 2 * kMultiplePairs || atoms[i] == atoms_[Multiple] ||
+            !serve(requestor, atoms[i], atoms[i + 1])) {
             atoms[i + 1] = XCB_ATOM_NONE;
         }
     }
@@ -265,12 +307,14 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
     startTransfer({requestor, property, type, std::move(bytes), nullptr}, size);
 }
 
-// A large text goes out as it is encoded: the first piece does not wait for the whole.
+// A large text goes out as it is encoded: the first piece does not wait for the whole. Its
+// memory is taken before the transfer is announced.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
     if (encoding().Size() <= pieceSize()) {
         put(requestor, property, type, encoding().Whole());
         return;
     }
+    utf8_->Reserve();
     startTransfer({requestor, property, type, {}, utf8_}, utf8_->Size());
 }
 
@@ -279,7 +323,7 @@ void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
     std::erase_if(transfers_, [&](const Transfer& other) {
         return other.requestor == transfer.requestor && other.property == transfer.property;
     });
-    watchRequestor(transfer.requestor, true);
+    watch(transfer.requestor);
     const auto announced =
         static_cast<uint32_t>(std::min<qsizetype>(size, std::numeric_limits<uint32_t>::max()));
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property,
@@ -316,7 +360,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     }
     if (length == 0) {
         transfers_.erase(transfer);
-        watchRequestor(requestor, false);
+        unwatch(requestor);
     }
 }
 
@@ -324,6 +368,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
 void SelectionOwner::drop(xcb_window_t requestor) {
     std::erase_if(transfers_,
                   [&](const Transfer& transfer) { return transfer.requestor == requestor; });
+    watched_.erase(requestor);
 }
 
 void SelectionOwner::dropStalled() {
@@ -335,8 +380,9 @@ void SelectionOwner::dropStalled() {
         }
     }
     for (const xcb_window_t requestor : stalled) {
-        drop(requestor);
-        watchRequestor(requestor, false);
+        std::erase_if(transfers_,
+                      [&](const Transfer& transfer) { return transfer.requestor == requestor; });
+        unwatch(requestor);
     }
     xcb_flush(connection_);
     if (transfers_.empty()) {
@@ -344,17 +390,31 @@ void SelectionOwner::dropStalled() {
     }
 }
 
-// The requestor's property deletions ask for the pieces, its window's end ends the transfer;
-// the watch ends with the requestor's last transfer.
-void SelectionOwner::watchRequestor(xcb_window_t requestor, bool watch) {
-    if (!watch && std::any_of(transfers_.begin(), transfers_.end(), [&](const Transfer& other) {
-            return other.requestor == requestor;
-        })) {
+// The requestor's property deletions ask for the pieces, its window's end ends the transfer.
+// Our connection may have selected events of that window already: they are kept, and the watch
+// ends, with the requestor's last transfer, by giving back what it found.
+void SelectionOwner::watch(xcb_window_t requestor) {
+    if (watched_.contains(requestor)) {
         return;
     }
+    const auto found = owned(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, requestor), nullptr));
+    const uint32_t before = found ? found->your_event_mask : 0;
+    watched_.emplace(requestor, before);
     const uint32_t events =
-        watch ? XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY : 0;
+        before | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &events);
+}
+
+void SelectionOwner::unwatch(xcb_window_t requestor) {
+    const auto watch = watched_.find(requestor);
+    if (watch == watched_.end() ||
+        std::any_of(transfers_.begin(), transfers_.end(),
+                    [&](const Transfer& other) { return other.requestor == requestor; })) {
+        return;
+    }
+    xcb_change_window_attributes(connection_, requestor, XCB_CW_EVENT_MASK, &watch->second);
+    watched_.erase(watch);
 }
 
 } // namespace yurane::platform

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     bool takeAt(xcb_timestamp_t time);
     void handleRequest(const xcb_selection_request_event_t& request);
     bool serve(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool serveMultiple(xcb_window_t requestor, xcb_atom_t property);
     void serveTargets(xcb_window_t requestor, xcb_atom_t property);
     void put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type, QByteArray bytes);
@@ -81,12 +83,13 @@ private:
     void sendNextPiece(xcb_window_t requestor, xcb_atom_t property);
     qsizetype pieceSize() const;
     bool latin1();
-    QByteArray latin1Bytes() const;
+    const QByteArray& latin1Bytes();
     void forgetContent();
     void keepRoom();
     void drop(xcb_window_t requestor);
     void dropStalled();
-    void watchRequestor(xcb_window_t requestor, bool watch);
+    void watch(xcb_window_t requestor);
+    void unwatch(xcb_window_t requestor);
 
     xcb_connection_t* connection_;
     xcb_window_t window_;
@@ -94,13 +97,18 @@ private:
     bool owns_ = false;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     // The content: the text, its UTF-8 form encoded from the first request on, and whether it is
-    // all Latin-1 (so that STRING loses nothing), found out on the first question.
+    // all Latin-1 (so that STRING loses nothing), found out on the first question, with its
+    // Latin-1 form made at the first request for it. Transfers share the encodings.
     QString text_;
     std::shared_ptr<Utf8Encoding> utf8_;
     QByteArray room_;
     std::optional<bool> latin1_;
+    QByteArray latin1Bytes_;
     qsizetype maxRequestBytes_;
     std::vector<Transfer> transfers_;
+    // The requestors whose windows' events our connection watches during their transfers, with
+    // the events it selected there before.
+    std::map<xcb_window_t, uint32_t> watched_;
     QTimer stallCheck_;
 };
 

@@ -2,9 +2,11 @@
 
 #include "platform/x11/Xcb.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -26,16 +28,38 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
     return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
-// Qt's xcb platform logs this when the X server goes away, and exits with status 1 right after.
+// Qt exits with status 1 the moment its event handling finds its X connection broken (the
+// server gone), right after it warns of it. A notice of our own, an event or our connection's
+// loss, comes after that exit as often as not, so the end runs at that warning: the first
+// message Qt gives on the main thread once its connection is broken, whatever its words. It
+// reaches the handler also where the logging rules silence Qt's default messages, and is shown
+// only where the rules would show it.
 std::function<void()> endOnDisplayLoss;
+xcb_connection_t* display = nullptr;
 QtMessageHandler previousMessageHandler = nullptr;
+QLoggingCategory::CategoryFilter previousCategoryFilter = nullptr;
+bool defaultWarningsShown = true;
 
-void watchForDisplayLoss(QtMsgType type, const QMessageLogContext& context,
-                         const QString& message) {
-    previousMessageHandler(type, context, message);
-    if (endOnDisplayLoss && message.startsWith(QStringLiteral("The X11 connection broke"))) {
+bool isDefaultCategory(const char* name) {
+    return name == nullptr || std::strcmp(name, "default") == 0;
+}
+
+void keepDefaultWarnings(QLoggingCategory* category) {
+    previousCategoryFilter(category);
+    if (isDefaultCategory(category->categoryName())) {
+        defaultWarningsShown = category->isWarningEnabled();
+        category->setEnabled(QtWarningMsg, true);
+    }
+}
+
+void endAtDisplayLoss(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtWarningMsg || !isDefaultCategory(context.category) || defaultWarningsShown) {
+        previousMessageHandler(type, context, message);
+    }
+    if (endOnDisplayLoss && xcb_connection_has_error(display) != 0 &&
+        QThread::currentThread() == QCoreApplication::instance()->thread()) {
         std::exchange(endOnDisplayLoss, {})();
-        std::exit(0);
+        std::exit(0); // Qt's own exit would give 1
     }
 }
 
@@ -134,8 +158,17 @@ QString PrepareWindowSystem() {
 }
 
 void EndWhenDisplayCloses(std::function<void()> end) {
+    display = x11Connection();
+    if (display == nullptr) {
+        return;
+    }
     endOnDisplayLoss = std::move(end);
-    previousMessageHandler = qInstallMessageHandler(watchForDisplayLoss);
+    // The filter in place, known before ours runs for every category as it is installed.
+    previousCategoryFilter = QLoggingCategory::installFilter(nullptr);
+    QLoggingCategory::installFilter(keepDefaultWarnings);
+    // Qt's connection goes with the application; once its loop is left, Qt ends nothing.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { endOnDisplayLoss = {}; });
+    previousMessageHandler = qInstallMessageHandler(endAtDisplayLoss);
 }
 
 // Qt sets no _NET_WM_STATE_SKIP_TASKBAR for tool windows on X11. Before the window is mapped

@@ -42,6 +42,10 @@ class Offer:
     def pasted(self, times=1):
         return self.pastes() >= times
 
+    def pieces(self):
+        """How many pieces of INCR transfers it has sent."""
+        return self._lines().count("piece")
+
     def unread(self):
         return self.pastes() == 0
 
@@ -59,19 +63,20 @@ class Clipboard:
         self.offers = []
 
     def offer(self, text=None, targets=None, delay=0.0, answer=True, refuse=False, incr=0,
-              die_after=None):
+              die_after=None, endless=False, pace=0.0):
         """Another program copies: text, offered as the usual text targets, or the given
         targets ({name: bytes}). delay makes each answer late; answer=False never answers;
         refuse=True refuses every conversion but TARGETS. incr sends the data in pieces of
         that many bytes (the INCR protocol), as larger data always goes; die_after ends the
-        owner after that many pieces."""
+        owner after that many pieces; endless=True sends the data over and over and never
+        ends, a piece each `pace` seconds."""
         if targets is None:
             targets = {name: text.encode() for name in TEXT_TARGETS}
         if not incr and max(map(len, targets.values()), default=0) > INCR_PIECE:
             incr = INCR_PIECE  # more than one X request carries: in pieces, as other programs do
         plan = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
                 "delay": delay, "answer": answer, "refuse": refuse, "incr": incr,
-                "die_after": die_after}
+                "die_after": die_after, "endless": endless, "pace": pace}
         return self._spawn_owner("serve", plan)
 
     def storm(self, texts, start_file=None, stop_file=None):
@@ -217,6 +222,11 @@ class Requestor:
     def done(self):
         return self.data is not None
 
+    def watched_by_owner(self):
+        """Whether another client (the owner, while a transfer to this window goes on) watches
+        the window's structure; the requestor itself selects its property changes only."""
+        return bool(self.window.get_attributes().all_event_masks & X.StructureNotifyMask)
+
     def read(self, target="UTF8_STRING"):
         """The whole content of the target, however it comes."""
         self.data = None
@@ -276,10 +286,14 @@ def _serve(log_path, plan):
             transfer = transfers.get((e.window.id, e.atom))
             if transfer is None:
                 continue
-            requestor, target, left = transfer
-            piece, transfer[2] = left[:plan["incr"]], left[plan["incr"]:]
+            requestor, target, left, data = transfer
+            if plan["endless"] and not left:
+                left = data
+            piece, transfer[2] = bytes(left[:plan["incr"]]), left[plan["incr"]:]
+            time.sleep(plan["pace"])
             requestor.change_property(e.atom, target, 8, piece)
             x.flush()
+            log.write("piece\n")
             if not piece:
                 del transfers[(e.window.id, e.atom)]
                 log.write(f"served {x.get_atom_name(target)}\n")
@@ -304,7 +318,8 @@ def _serve(log_path, plan):
             if plan["incr"]:
                 # The requestor deletes the property to ask for each next piece.
                 e.requestor.change_attributes(event_mask=X.PropertyChangeMask)
-                transfers[(e.requestor.id, prop)] = [e.requestor, kind, data]
+                view = memoryview(data)  # pieces without copying what is left each time
+                transfers[(e.requestor.id, prop)] = [e.requestor, kind, view, view]
                 e.requestor.change_property(prop, owner.incr_atom, 32, [len(data)])
             else:
                 e.requestor.change_property(prop, kind, 8, data)

@@ -1,6 +1,7 @@
 """Child processes with their output in log files, ended in reverse order of their start."""
 
 import os
+import resource
 import signal
 import subprocess
 import time
@@ -62,3 +63,11 @@ def ended(proc, timeout):
     while proc.poll() is None and time.monotonic() < deadline:
         time.sleep(0.05)
     return proc.poll()
+
+
+def limit_address_space(pid, room):
+    """Lets the running process take only `room` more bytes of address space than it holds now,
+    as a system short of memory would."""
+    with open(f"/proc/{pid}/status") as status:
+        size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+    resource.prlimit(pid, resource.RLIMIT_AS, (size + room, resource.RLIM_INFINITY))

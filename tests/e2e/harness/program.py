@@ -5,6 +5,7 @@ user takes with them."""
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 
@@ -88,14 +89,22 @@ class Program:
                 pids.append(int(pid))
         return pids
 
-    def hold_clipboard(self, data):
-        """Starts a clipboard holder for the bytes directly, as the program does when it ends;
-        returns once it owns the clipboard."""
+    def start_holder(self, data, length=None, heard=True):
+        """Starts a clipboard holder as the program does when it ends, and hands it the bytes
+        after their length (which may be given otherwise, for a text cut short). heard=False:
+        no one reads its answer, as when the program has stopped waiting for it."""
         proc = self.desktop.processes.spawn(
             "holder", [self.exe, "--hold-clipboard"], self.environment(),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        proc.stdin.write(data)
+        if not heard:
+            proc.stdout.close()
+        proc.stdin.write(struct.pack("=Q", len(data) if length is None else length) + data)
         proc.stdin.close()
+        return proc
+
+    def hold_clipboard(self, data):
+        """A clipboard holder for the bytes; returns once it owns the clipboard."""
+        proc = self.start_holder(data)
         assert proc.stdout.readline() == b"\n", "the holder does not own the clipboard"
         return proc
 
@@ -126,10 +135,11 @@ class Program:
         return subprocess.Popen([self.exe, *args], env=self.environment(), text=True,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
-    def start(self, env=None, wrapper=()):
-        """wrapper: a command that runs the program, e.g. as another user."""
+    def start(self, env=None, wrapper=(), cwd=None):
+        """wrapper: a command that runs the program, e.g. as another user; cwd: the working
+        directory it starts in."""
         proc = self.desktop.processes.spawn("yurane", [*wrapper, self.exe],
-                                            self.environment(env))
+                                            self.environment(env), cwd=cwd)
         return Instance(self, proc)
 
 

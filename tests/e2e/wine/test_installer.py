@@ -10,13 +10,9 @@ from winprogram import Settings, WinProgram
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\yurane"
 
 
-def user_folder(wine, name):
-    return os.path.join(wine.prefix, "drive_c", "users", os.environ.get("USER", "root"), name)
-
-
 def test_silent_install_run_and_uninstall(wine, mouse, keyboard, tmp_path):
     assert wine.run([os.environ["YURANE_SETUP"], "/S"]).returncode == 0
-    installed = os.path.join(user_folder(wine, "AppData"), "Local", "Programs", "yurane")
+    installed = wine.user_folder("AppData", "Local", "Programs", "yurane")
     wait.until(lambda: os.path.exists(os.path.join(installed, "uninstall.exe")), "installed")
     assert os.path.exists(os.path.join(installed, "yurane.exe"))
     assert not os.path.exists(os.path.join(installed, "yurane.ini")), "not a portable copy"
@@ -28,7 +24,7 @@ def test_silent_install_run_and_uninstall(wine, mouse, keyboard, tmp_path):
     program.icon()
     program.menu("x")
     assert program.ended() == 0
-    settings = Settings(os.path.join(user_folder(wine, "AppData"), "Roaming", "yurane",
+    settings = Settings(os.path.join(wine.user_folder("AppData", "Roaming", "yurane"),
                                      "yurane.ini"))
     assert settings.value("Position", "MainTop"), "the settings are in %APPDATA%\\yurane"
 

@@ -52,6 +52,11 @@ class Wine:
     def command(self, argv):
         return [self.run_script] + argv
 
+    def user_folder(self, *names):
+        """A folder of the user's profile in the prefix, as the test sees it."""
+        return os.path.join(self.prefix, "drive_c", "users", os.environ.get("USER", "root"),
+                            *names)
+
     def run(self, argv, env=None):
         """Runs a Windows program to its end. Its output goes through files: Wine's own
         processes, which a program may start, keep a pipe open long after it has ended."""
