@@ -26,11 +26,6 @@ constexpr qsizetype kChangePropertyHeader = 24;
 constexpr int kMultiplePairs = 64;
 constexpr uint32_t kMultipleListedPairs = 4096;
 
-constexpr std::array<const char*, 12> kAtomNames = {
-    "CLIPBOARD",    "TARGETS", "MULTIPLE",    "TIMESTAMP",
-    "SAVE_TARGETS", "INCR",    "UTF8_STRING", "text/plain;charset=utf-8",
-    "text/plain",   "TEXT",    "ATOM_PAIR",   "NULL"};
-
 // The highest code unit, in blocks the compiler vectorises, stopping at the first block
 // above the limit: a text that is not Latin-1 usually shows it early.
 template <typename Unit> bool unitsAtMost(const Unit* units, qsizetype size, unsigned limit) {
@@ -58,11 +53,10 @@ bool isLatin1(const QByteArray& utf8) {
 
 } // namespace
 
-SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window)
-    : connection_(connection), window_(window),
+SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window,
+                               const ClipboardAtoms& atoms)
+    : connection_(connection), window_(window), atoms_(atoms),
       maxRequestBytes_(qsizetype{xcb_get_maximum_request_length(connection)} * 4) {
-    static_assert(kAtomNames.size() == AtomCount);
-    atoms_ = internAtoms(connection, kAtomNames);
     stallCheck_.setInterval(kStallCheckMs);
     connect(&stallCheck_, &QTimer::timeout, this,
             [this] { RunForPeers([this] { dropStalled(); }); });
@@ -258,11 +252,8 @@ bool SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom
 // The requestor's property lists pairs of a target and a property; each pair it cannot have
 // comes back with its property replaced by None.
 bool SelectionOwner::serveMultiple(xcb_window_t requestor, xcb_atom_t property) {
-    const auto pairs = owned(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         2 * kMultipleListedPairs),
-        nullptr));
+    const PropertyReply pairs = getProperty(connection_, requestor, property,
+                                            XCB_GET_PROPERTY_TYPE_ANY, 2 * kMultipleListedPairs);
     if (!pairs || pairs->format != 32 || pairs->bytes_after != 0) {
         return false;
     }
