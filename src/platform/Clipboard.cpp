@@ -1,6 +1,5 @@
 #include "platform/Clipboard.h"
 
-#include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
 
 namespace yurane::platform {
@@ -97,10 +96,6 @@ void ClipboardBinding::SetText(const QString& text) {
 
 void ClipboardBinding::KeepAfterExit() {
     system_->KeepAfterExit();
-}
-
-void KeepClipboardAfterExit() {
-    Clipboard().KeepAfterExit();
 }
 
 } // namespace yurane::platform

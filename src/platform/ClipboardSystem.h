@@ -35,7 +35,17 @@ signals:
     void Changed();
 };
 
+// The window system's entry points, one file in each window-system folder
+// (ClipboardFactory<system>.cpp) gives both.
+
 // The clipboard of the window system the program runs on.
 std::unique_ptr<ClipboardSystem> CreateClipboardSystem();
+
+// The holder's side, at the very start of main: where the window system would lose a text with
+// the program that copied it (X11), the program hands it to a small holder process of its own
+// as it ends (ClipboardSystem::KeepAfterExit). When the command line asks for it, this offers the
+// UTF-8 text read from standard input until another program takes the clipboard, and gives the
+// exit status. Nothing for an ordinary start.
+std::optional<int> RunClipboardHolder(int& argc, char** argv);
 
 } // namespace yurane::platform

@@ -6,7 +6,6 @@
 #include "app/replace/ModReplace.h"
 #include "core/ReplaceEngine.h"
 #include "platform/Clipboard.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/Requests.h"
@@ -119,7 +118,7 @@ Answer Replace_Alone(const Request& request, int& argc, char** argv) {
             [&](const QString& description) {
                 written = failure(description + QStringLiteral(" Nothing was changed."));
             });
-        KeepClipboardAfterExit();
+        Clipboard().KeepAfterExit();
         return written;
     }
     return done(QString::number(n));

@@ -1,9 +1,9 @@
 #include "platform/wayland/ClipboardSystemWayland.h"
 
 #include "core/TextReceiver.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardLimits.h"
 #include "platform/posix/ProcessPosix.h"
+#include "platform/x11/ClipboardFactoryX11.h"
 
 #include <QSocketNotifier>
 #include <QtGlobal>

@@ -1,8 +1,5 @@
 #include "platform/win/ClipboardSystemWin.h"
 
-#include "platform/ClipboardQt.h"
-
-#include <QGuiApplication>
 #include <QMetaObject>
 
 #include <cstring>
@@ -134,14 +131,6 @@ bool WindowsClipboardSystem::Clear() {
     written_.clear();
     writtenSequence_.reset();
     return EmptyClipboard() != 0;
-}
-
-// The tests' offscreen platform has Qt's own clipboard.
-std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
-    if (QGuiApplication::platformName() == QStringLiteral("windows")) {
-        return std::make_unique<WindowsClipboardSystem>();
-    }
-    return std::make_unique<QtClipboardSystem>();
 }
 
 } // namespace yurane::platform

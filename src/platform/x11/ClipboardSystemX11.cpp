@@ -1,14 +1,10 @@
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include "core/TextReceiver.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardLimits.h"
-#include "platform/ClipboardQt.h"
 #include "platform/Errors.h"
 #include "platform/posix/ProcessPosix.h"
-#include "platform/wayland/ClipboardSystemWayland.h"
-
-#include <QGuiApplication>
+#include "platform/x11/ClipboardFactoryX11.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -440,22 +436,6 @@ std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
         return nullptr;
     }
     return system;
-}
-
-// On a Wayland desktop whose compositor offers data control, its clipboard: through Xwayland
-// some compositors pass the clipboard between native and X11 programs only while an X11 window
-// has the focus. On another platform (the tests' offscreen one) Qt's clipboard is the only one
-// there is.
-std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        if (auto system = ConnectWaylandClipboard()) {
-            return system;
-        }
-        if (auto system = ConnectX11Clipboard()) {
-            return system;
-        }
-    }
-    return std::make_unique<QtClipboardSystem>();
 }
 
 } // namespace yurane::platform
