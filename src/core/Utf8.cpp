@@ -373,7 +373,7 @@ qsizetype decodePiece(const uint8_t* in, qsizetype pos, qsizetype end, char16_t*
 
 } // namespace
 
-void Utf8Decoder::AppendTo(QString& text, QByteArrayView piece) {
+void Utf8Decoder::appendTo(QString& text, QByteArrayView piece) {
     if (invalid_) {
         return;
     }
@@ -410,7 +410,7 @@ qsizetype Utf8Decoder::completePending(const uint8_t* in, qsizetype size, char16
 }
 
 QByteArray encodeUtf8(const QString& text) {
-    return Utf8Encoding(text).Whole();
+    return Utf8Encoding(text).whole();
 }
 
 namespace {
@@ -479,15 +479,15 @@ Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
 
-void Utf8Encoding::Reserve() {
+void Utf8Encoding::reserve() {
     if (bytes_.isNull()) {
         allocate();
     }
 }
 
-QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
+QByteArrayView Utf8Encoding::start(qsizetype wanted) {
     if (encodedBytes_ < std::min(wanted, size_)) {
-        Reserve();
+        reserve();
         if (parts_.size() > 1) {
             encodeParts();
             return QByteArrayView(bytes_);
@@ -533,8 +533,8 @@ void Utf8Encoding::allocate() {
     }
 }
 
-const QByteArray& Utf8Encoding::Whole() {
-    Start(size_);
+const QByteArray& Utf8Encoding::whole() {
+    start(size_);
     return bytes_;
 }
 

@@ -18,9 +18,9 @@ class Utf8Decoder {
 public:
     // Appends the piece's characters to `text`. Once the bytes are invalid, the text holds what
     // came before and nothing more is decoded.
-    void AppendTo(QString& text, QByteArrayView piece);
+    void appendTo(QString& text, QByteArrayView piece);
     // Whether all the pieces together were valid, with no sequence left unfinished.
-    bool Finish() const { return !invalid_ && pendingSize_ == 0; }
+    bool finish() const { return !invalid_ && pendingSize_ == 0; }
 
 private:
     // Completes the sequence the last piece cut off; returns the bytes of `in` it took, -1 if the
@@ -60,15 +60,15 @@ public:
     // Bytes that came as UTF-8: nothing to encode.
     explicit Utf8Encoding(QByteArray whole);
     // The buffer, for a later encoding's room.
-    QByteArray TakeBuffer() { return std::move(bytes_.isNull() ? room_ : bytes_); }
+    QByteArray takeBuffer() { return std::move(bytes_.isNull() ? room_ : bytes_); }
 
-    qsizetype Size() const { return size_; }
+    qsizetype size() const { return size_; }
     // Takes the memory of the whole encoding now, so that a failure to get it comes before any
     // of it is promised to a reader.
-    void Reserve();
+    void reserve();
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
-    QByteArrayView Start(qsizetype wanted);
-    const QByteArray& Whole();
+    QByteArrayView start(qsizetype wanted);
+    const QByteArray& whole();
 
 private:
     void allocate();

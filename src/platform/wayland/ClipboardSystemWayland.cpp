@@ -192,7 +192,7 @@ std::optional<QString> WaylandClipboardSystem::receive(int fd) {
         }
         const ssize_t got = ::read(fd, piece.data(), piece.size());
         if (got == 0) {
-            return receiver.Finish();
+            return receiver.finish();
         }
         if (got < 0 && errno != EINTR && errno != EAGAIN) {
             return std::nullopt;
@@ -202,7 +202,7 @@ std::optional<QString> WaylandClipboardSystem::receive(int fd) {
             if (bytesLeft < 0) {
                 return std::nullopt;
             }
-            receiver.Append(QByteArrayView(piece.constData(), got));
+            receiver.append(QByteArrayView(piece.constData(), got));
             deadline = Clock::now() + kPatience;
         }
     }

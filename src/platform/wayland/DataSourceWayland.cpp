@@ -54,13 +54,13 @@ Utf8Encoding& DataSource::encoding() {
 
 const QString& DataSource::Text() {
     if (!text_) {
-        text_ = QString::fromUtf8(encoding().Whole());
+        text_ = QString::fromUtf8(encoding().whole());
     }
     return *text_;
 }
 
 QByteArray DataSource::TakeRoom() {
-    return !utf8_ ? std::move(room_) : utf8_.use_count() == 1 ? utf8_->TakeBuffer() : QByteArray();
+    return !utf8_ ? std::move(room_) : utf8_.use_count() == 1 ? utf8_->takeBuffer() : QByteArray();
 }
 
 void DataSource::send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd) {

@@ -143,14 +143,14 @@ std::optional<QString> X11ClipboardSystem::readOwnersText() {
                     unknownType = true;
                     return;
                 }
-                receiver->Reserve(announced);
+                receiver->reserve(announced);
             }
-            receiver->Append(bytes);
+            receiver->append(bytes);
         });
     if (outcome != Outcome::Delivered || unknownType) {
         return std::nullopt;
     }
-    return receiver ? receiver->Finish() : QString();
+    return receiver ? receiver->finish() : QString();
 }
 
 // Ownership needs a real server time: ICCCM owners refuse CurrentTime, and requestors tell

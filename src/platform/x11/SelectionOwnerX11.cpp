@@ -101,7 +101,7 @@ void SelectionOwner::forgetContent() {
 // memory already in use instead of fresh pages.
 void SelectionOwner::keepRoom() {
     QByteArray room = !utf8_                   ? std::move(room_)
-                      : utf8_.use_count() == 1 ? utf8_->TakeBuffer()
+                      : utf8_.use_count() == 1 ? utf8_->takeBuffer()
                                                : QByteArray();
     forgetContent();
     room_ = std::move(room);
@@ -116,12 +116,12 @@ Utf8Encoding& SelectionOwner::encoding() {
 }
 
 const QByteArray& SelectionOwner::Utf8() {
-    return encoding().Whole();
+    return encoding().whole();
 }
 
 bool SelectionOwner::latin1() {
     if (!latin1_) {
-        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(utf8_->Whole()) : isLatin1(text_);
+        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(utf8_->whole()) : isLatin1(text_);
     }
     return *latin1_;
 }
@@ -131,7 +131,7 @@ bool SelectionOwner::latin1() {
 // whose first touches of the fresh memory then go on at once.
 const QByteArray& SelectionOwner::latin1Bytes() {
     if (latin1Bytes_.isNull()) {
-        const QString text = text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->Whole()) : text_;
+        const QString text = text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->whole()) : text_;
         latin1Bytes_ = QByteArray(text.size(), Qt::Uninitialized);
         const qsizetype parts =
             std::clamp<qsizetype>(text.size() / threadPartUnits, 1, workThreads());
@@ -214,7 +214,7 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     // Once the answer is out: a transfer it announced is encoded while the requestor reads it.
     for (Transfer& transfer : transfers_) {
         if (transfer.encoding) {
-            transfer.encoding->Start(transfer.sent + pieceSize());
+            transfer.encoding->start(transfer.sent + pieceSize());
         }
     }
 }
@@ -301,12 +301,12 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
 // A large text goes out as it is encoded: the first piece does not wait for the whole. Its
 // memory is taken before the transfer is announced.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
-    if (encoding().Size() <= pieceSize()) {
-        put(requestor, property, type, encoding().Whole());
+    if (encoding().size() <= pieceSize()) {
+        put(requestor, property, type, encoding().whole());
         return;
     }
-    utf8_->Reserve();
-    startTransfer({requestor, property, type, {}, utf8_}, utf8_->Size());
+    utf8_->reserve();
+    startTransfer({requestor, property, type, {}, utf8_}, utf8_->size());
 }
 
 void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
@@ -337,7 +337,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
         return;
     }
     const QByteArrayView bytes = transfer->encoding
-                                     ? transfer->encoding->Start(transfer->sent + pieceSize())
+                                     ? transfer->encoding->start(transfer->sent + pieceSize())
                                      : QByteArrayView(transfer->bytes);
     const qsizetype length = std::min(pieceSize(), bytes.size() - transfer->sent);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
@@ -347,7 +347,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     transfer->lastAsked = Clock::now();
     if (transfer->encoding) {
         // The next piece, encoded while the requestor takes this one.
-        transfer->encoding->Start(transfer->sent + pieceSize());
+        transfer->encoding->start(transfer->sent + pieceSize());
     }
     if (length == 0) {
         transfers_.erase(transfer);
