@@ -469,8 +469,8 @@ std::vector<Utf8Part> utf8Parts(QStringView text) {
 
 } // namespace detail
 
-Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
-    : text_(std::move(text)), parts_(detail::utf8Parts(text_)), room_(std::move(room)) {
+Utf8Encoding::Utf8Encoding(QString text)
+    : text_(std::move(text)), parts_(detail::utf8Parts(text_)) {
     for (const detail::Utf8Part& part : parts_) {
         size_ += part.bytes;
     }
@@ -478,6 +478,13 @@ Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
 
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
+
+void Utf8Encoding::writeInto(QByteArray buffer) {
+    if (bytes_.isNull() && buffer.isDetached() && buffer.capacity() >= size_) {
+        bytes_ = std::move(buffer);
+        bytes_.resize(size_);
+    }
+}
 
 void Utf8Encoding::reserve() {
     if (bytes_.isNull()) {
@@ -521,16 +528,9 @@ void Utf8Encoding::encodeParts() {
     encodedBytes_ = size_;
 }
 
-// Room far larger than the text would keep memory for nothing.
 void Utf8Encoding::allocate() {
-    if (room_.isDetached() && room_.capacity() >= size_ && room_.capacity() / 2 <= size_) {
-        bytes_ = std::move(room_);
-        bytes_.resize(size_);
-    } else {
-        room_ = QByteArray();
-        bytes_ = QByteArray(size_, Qt::Uninitialized);
-        adviseLargeBuffer(bytes_.data(), size_);
-    }
+    bytes_ = QByteArray(size_, Qt::Uninitialized);
+    adviseLargeBuffer(bytes_.data(), size_);
 }
 
 const QByteArray& Utf8Encoding::whole() {

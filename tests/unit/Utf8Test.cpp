@@ -262,42 +262,6 @@ TEST(EncodeUtf8, CountsAndEncodesALongTextInPartsAsQt) {
     }
 }
 
-// An earlier encoding's buffer is written over only when nothing else holds it and it fits the
-// text without keeping far more memory than it needs.
-TEST(EncodeUtf8, WritesOverTheRoomOnlyWhenNobodyElseHoldsIt) {
-    const QString text = QStringLiteral("置換abc").repeated(100);
-    const QByteArray expected = text.toUtf8();
-    const struct {
-        const char* name;
-        qsizetype roomSize;
-        bool shared;
-        bool reused;
-    } cases[] = {
-        {"fits", expected.size() + 10, false, true},
-        {"shared with another holder", expected.size() + 10, true, false},
-        {"too small", expected.size() / 2, false, false},
-        {"far too large", 3 * expected.size(), false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QByteArray room(c.roomSize, 'x');
-        const QByteArray other = c.shared ? room : QByteArray();
-        const char* const roomData = room.constData();
-        Utf8Encoding encoding(text, std::move(room));
-        EXPECT_EQ(encoding.whole(), expected);
-        // A fresh buffer may be given the address the room had once it is freed: only the room
-        // itself also has the room's size.
-        const bool reused =
-            encoding.whole().constData() == roomData && encoding.whole().capacity() >= c.roomSize;
-        EXPECT_EQ(reused, c.reused);
-        if (c.shared) {
-            EXPECT_EQ(other, QByteArray(c.roomSize, 'x'));
-        }
-        const char* const written = encoding.whole().constData();
-        EXPECT_EQ(encoding.takeBuffer().constData(), written); // for the next encoding
-    }
-}
-
 // Bytes that came as UTF-8 are served as they are.
 TEST(EncodeUtf8, TakesBytesThatCameAsUtf8AsTheyAre) {
     const QByteArray bytes = "caf\xC3\xA9 \xFF"; // not even checked: they are passed on

@@ -2,6 +2,7 @@
 
 #include "core/Threads.h"
 #include "platform/Errors.h"
+#include "platform/Utf8Room.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -96,13 +97,10 @@ void SelectionOwner::forgetContent() {
     room_ = QByteArray();
 }
 
-// The encoded bytes of the content the program replaces with its own, when no transfer still
-// needs them, become the next encoding's room: a replace and its undo, each pasted, then fill
-// memory already in use instead of fresh pages.
+// The encoded bytes of the content the program replaces with its own become the next
+// encoding's room (Utf8Room.h).
 void SelectionOwner::keepRoom() {
-    QByteArray room = !utf8_                   ? std::move(room_)
-                      : utf8_.use_count() == 1 ? utf8_->takeBuffer()
-                                               : QByteArray();
+    QByteArray room = utf8_ ? TakeUtf8Room(utf8_) : std::move(room_);
     forgetContent();
     room_ = std::move(room);
 }
@@ -110,7 +108,7 @@ void SelectionOwner::keepRoom() {
 // The one place the text is encoded: once per write, from the first request for it on.
 Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = std::make_shared<Utf8Encoding>(text_, std::move(room_));
+        utf8_ = EncodeInRoom(text_, std::move(room_));
     }
     return *utf8_;
 }
