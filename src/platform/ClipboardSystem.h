@@ -25,7 +25,6 @@ public:
     virtual std::optional<QString> ReadText() = 0;
     // The program's own writes; false when the window system did not take them.
     virtual bool SetText(const QString& text) = 0;
-    virtual bool Clear() = 0;
     // As the program ends: where the window system would lose the program's text with the
     // program, it is handed to whoever keeps it.
     virtual void KeepAfterExit() {}

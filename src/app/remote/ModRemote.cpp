@@ -110,14 +110,10 @@ Answer Replace_Alone(const Request& request, int& argc, char** argv) {
         rewritten, request.search, request.replacement, -1, [] {}, [] { return true; });
     if (n > 0) {
         Answer written = done(QString::number(n));
-        OnErrorGoTo(
-            [&] {
-                Clipboard().Clear();
-                Clipboard().SetText(rewritten);
-            },
-            [&](const QString& description) {
-                written = failure(description + QStringLiteral(" Nothing was changed."));
-            });
+        OnErrorGoTo([&] { Clipboard().SetText(rewritten); },
+                    [&](const QString& description) {
+                        written = failure(description + QStringLiteral(" Nothing was changed."));
+                    });
         Clipboard().KeepAfterExit();
         return written;
     }

@@ -227,15 +227,6 @@ bool WaylandClipboardSystem::take(std::unique_ptr<DataSource> source) {
     return flush();
 }
 
-bool WaylandClipboardSystem::Clear() {
-    if (broken()) {
-        return false;
-    }
-    zwlr_data_control_device_v1_set_selection(device_.get(), nullptr);
-    source_.reset();
-    return flush();
-}
-
 // Our source ends with our connection: a holder of our own keeps the text.
 void WaylandClipboardSystem::KeepAfterExit() {
     if (Owns()) {

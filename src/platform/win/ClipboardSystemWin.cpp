@@ -123,14 +123,4 @@ bool WindowsClipboardSystem::SetText(const QString& text) {
     return true;
 }
 
-bool WindowsClipboardSystem::Clear() {
-    if (!open()) {
-        return false;
-    }
-    const ClipboardOpen closes;
-    written_.clear();
-    writtenSequence_.reset();
-    return EmptyClipboard() != 0;
-}
-
 } // namespace yurane::platform

@@ -165,13 +165,6 @@ bool X11ClipboardSystem::SetUtf8(QByteArray utf8) {
     return time && owner_.TakeUtf8(std::move(utf8), *time);
 }
 
-// Every clear is followed by the program's own text, which takes the clipboard in one change:
-// given up first, the clipboard would show every watcher (a clipboard manager) an empty
-// clipboard for a moment, and a manager that refills an empty one could take it in between.
-bool X11ClipboardSystem::Clear() {
-    return true;
-}
-
 // With a clipboard manager running it takes the text over; otherwise a holder of our own does.
 void X11ClipboardSystem::KeepAfterExit() {
     if (!owner_.Owns()) {
