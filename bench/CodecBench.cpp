@@ -74,9 +74,9 @@ template <typename Take> void inPieces(const QByteArray& bytes, Take take) {
 
 QString decode(const QByteArray& bytes) {
     yurane::TextReceiver receiver(yurane::TextReceiver::Encoding::Utf8);
-    receiver.Reserve(bytes.size());
-    inPieces(bytes, [&receiver](QByteArrayView piece) { receiver.Append(piece); });
-    return receiver.Finish().value_or(QString());
+    receiver.reserve(bytes.size());
+    inPieces(bytes, [&receiver](QByteArrayView piece) { receiver.append(piece); });
+    return receiver.finish().value_or(QString());
 }
 
 // Qt's decoder as the program used it: each piece into the room after the text.

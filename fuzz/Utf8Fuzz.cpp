@@ -29,10 +29,10 @@ std::optional<QString> decodeQt(QByteArrayView bytes) {
 void requireDecodedAsQt(QByteArrayView bytes, qsizetype cut) {
     Utf8Decoder decoder;
     QString text;
-    decoder.AppendTo(text, bytes.first(cut));
-    decoder.AppendTo(text, bytes.sliced(cut));
+    decoder.appendTo(text, bytes.first(cut));
+    decoder.appendTo(text, bytes.sliced(cut));
     const std::optional<QString> expected = decodeQt(bytes);
-    require(decoder.Finish() == expected.has_value(), "the bytes are judged as Qt judges them");
+    require(decoder.finish() == expected.has_value(), "the bytes are judged as Qt judges them");
     require(!expected || text == *expected, "valid bytes are decoded as Qt decodes them");
 }
 

@@ -2,7 +2,6 @@
 #include "app/remote/ModRemote.h"
 #include "platform/App.h"
 #include "platform/Clipboard.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/Controls.h"
 #include "platform/Form.h"
 #include "platform/MsgBox.h"
@@ -50,6 +49,6 @@ int main(int argc, char* argv[]) {
     }
     const int status = QApplication::exec();
     platform::StopListening();
-    platform::KeepClipboardAfterExit();
+    platform::Clipboard().KeepAfterExit();
     return status;
 }

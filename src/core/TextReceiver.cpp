@@ -16,7 +16,7 @@ constexpr qsizetype mostReservedUnits = qsizetype{1} << 27;
 
 TextReceiver::TextReceiver(Encoding encoding) : encoding_(encoding) {}
 
-void TextReceiver::Reserve(qsizetype bytes) {
+void TextReceiver::reserve(qsizetype bytes) {
     bytes = std::min(bytes, mostReservedUnits);
     if (bytes > text_.capacity()) {
         text_.reserve(bytes); // one UTF-16 unit at most per byte in either encoding
@@ -25,18 +25,18 @@ void TextReceiver::Reserve(qsizetype bytes) {
     }
 }
 
-void TextReceiver::Append(QByteArrayView piece) {
+void TextReceiver::append(QByteArrayView piece) {
     if (encoding_ == Encoding::Latin1) {
         text_.append(QLatin1StringView(piece));
     } else {
-        utf8_.AppendTo(text_, piece);
+        utf8_.appendTo(text_, piece);
     }
 }
 
 // Room the text did not fill (a sender that announced more than it sent, or growth) is given
 // back: the text is kept for as long as it is on the clipboard.
-std::optional<QString> TextReceiver::Finish() {
-    if (encoding_ == Encoding::Utf8 && !utf8_.Finish()) {
+std::optional<QString> TextReceiver::finish() {
+    if (encoding_ == Encoding::Utf8 && !utf8_.finish()) {
         return std::nullopt;
     }
     if (text_.capacity() - text_.size() > text_.size() / 16) {

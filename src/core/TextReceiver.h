@@ -21,10 +21,10 @@ public:
 
     // A lower bound of the size the sender announced, so the text grows without copies; room
     // for at most 256 MiB is taken on its word.
-    void Reserve(qsizetype bytes);
-    void Append(QByteArrayView piece);
+    void reserve(qsizetype bytes);
+    void append(QByteArrayView piece);
     // The text, or nothing when its bytes were not valid.
-    std::optional<QString> Finish();
+    std::optional<QString> finish();
 
 private:
     Encoding encoding_;

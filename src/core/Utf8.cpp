@@ -373,7 +373,7 @@ qsizetype decodePiece(const uint8_t* in, qsizetype pos, qsizetype end, char16_t*
 
 } // namespace
 
-void Utf8Decoder::AppendTo(QString& text, QByteArrayView piece) {
+void Utf8Decoder::appendTo(QString& text, QByteArrayView piece) {
     if (invalid_) {
         return;
     }
@@ -410,7 +410,7 @@ qsizetype Utf8Decoder::completePending(const uint8_t* in, qsizetype size, char16
 }
 
 QByteArray encodeUtf8(const QString& text) {
-    return Utf8Encoding(text).Whole();
+    return Utf8Encoding(text).whole();
 }
 
 namespace {
@@ -469,8 +469,8 @@ std::vector<Utf8Part> utf8Parts(QStringView text) {
 
 } // namespace detail
 
-Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
-    : text_(std::move(text)), parts_(detail::utf8Parts(text_)), room_(std::move(room)) {
+Utf8Encoding::Utf8Encoding(QString text)
+    : text_(std::move(text)), parts_(detail::utf8Parts(text_)) {
     for (const detail::Utf8Part& part : parts_) {
         size_ += part.bytes;
     }
@@ -479,15 +479,22 @@ Utf8Encoding::Utf8Encoding(QString text, QByteArray room)
 Utf8Encoding::Utf8Encoding(QByteArray whole)
     : size_(whole.size()), bytes_(std::move(whole)), encodedBytes_(size_) {}
 
-void Utf8Encoding::Reserve() {
+void Utf8Encoding::writeInto(QByteArray buffer) {
+    if (bytes_.isNull() && buffer.isDetached() && buffer.capacity() >= size_) {
+        bytes_ = std::move(buffer);
+        bytes_.resize(size_);
+    }
+}
+
+void Utf8Encoding::reserve() {
     if (bytes_.isNull()) {
         allocate();
     }
 }
 
-QByteArrayView Utf8Encoding::Start(qsizetype wanted) {
+QByteArrayView Utf8Encoding::start(qsizetype wanted) {
     if (encodedBytes_ < std::min(wanted, size_)) {
-        Reserve();
+        reserve();
         if (parts_.size() > 1) {
             encodeParts();
             return QByteArrayView(bytes_);
@@ -521,20 +528,13 @@ void Utf8Encoding::encodeParts() {
     encodedBytes_ = size_;
 }
 
-// Room far larger than the text would keep memory for nothing.
 void Utf8Encoding::allocate() {
-    if (room_.isDetached() && room_.capacity() >= size_ && room_.capacity() / 2 <= size_) {
-        bytes_ = std::move(room_);
-        bytes_.resize(size_);
-    } else {
-        room_ = QByteArray();
-        bytes_ = QByteArray(size_, Qt::Uninitialized);
-        adviseLargeBuffer(bytes_.data(), size_);
-    }
+    bytes_ = QByteArray(size_, Qt::Uninitialized);
+    adviseLargeBuffer(bytes_.data(), size_);
 }
 
-const QByteArray& Utf8Encoding::Whole() {
-    Start(size_);
+const QByteArray& Utf8Encoding::whole() {
+    start(size_);
     return bytes_;
 }
 

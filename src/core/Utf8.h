@@ -18,9 +18,9 @@ class Utf8Decoder {
 public:
     // Appends the piece's characters to `text`. Once the bytes are invalid, the text holds what
     // came before and nothing more is decoded.
-    void AppendTo(QString& text, QByteArrayView piece);
+    void appendTo(QString& text, QByteArrayView piece);
     // Whether all the pieces together were valid, with no sequence left unfinished.
-    bool Finish() const { return !invalid_ && pendingSize_ == 0; }
+    bool finish() const { return !invalid_ && pendingSize_ == 0; }
 
 private:
     // Completes the sequence the last piece cut off; returns the bytes of `in` it took, -1 if the
@@ -54,21 +54,22 @@ std::vector<Utf8Part> utf8Parts(QStringView text);
 // encodeUtf8.
 class Utf8Encoding {
 public:
-    // `room`: the buffer of an earlier encoding, written over when nothing else shares it and
-    // it fits: fresh memory takes far longer to fill the first time.
-    explicit Utf8Encoding(QString text, QByteArray room = {});
+    explicit Utf8Encoding(QString text);
     // Bytes that came as UTF-8: nothing to encode.
     explicit Utf8Encoding(QByteArray whole);
-    // The buffer, for a later encoding's room.
-    QByteArray TakeBuffer() { return std::move(bytes_.isNull() ? room_ : bytes_); }
+    // Before any byte is encoded: the bytes go into that buffer instead of fresh memory, when
+    // nothing else shares it and it holds them.
+    void writeInto(QByteArray buffer);
+    // The buffer, for a later encoding to write into; this one has none after.
+    QByteArray takeBuffer() { return std::move(bytes_); }
 
-    qsizetype Size() const { return size_; }
+    qsizetype size() const { return size_; }
     // Takes the memory of the whole encoding now, so that a failure to get it comes before any
     // of it is promised to a reader.
-    void Reserve();
+    void reserve();
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
-    QByteArrayView Start(qsizetype wanted);
-    const QByteArray& Whole();
+    QByteArrayView start(qsizetype wanted);
+    const QByteArray& whole();
 
 private:
     void allocate();
@@ -77,7 +78,6 @@ private:
     QString text_;
     std::vector<detail::Utf8Part> parts_;
     qsizetype size_ = 0;
-    QByteArray room_;
     QByteArray bytes_;
     qsizetype encodedUnits_ = 0;
     qsizetype encodedBytes_ = 0;

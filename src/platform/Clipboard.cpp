@@ -1,6 +1,5 @@
 #include "platform/Clipboard.h"
 
-#include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
 
 namespace yurane::platform {
@@ -81,13 +80,6 @@ bool ClipboardBinding::ForgetFailedRead() {
 
 // Each write starts a new content at once, before the window system reports the change.
 // A write the window system did not take fails as a write that could not begin.
-void ClipboardBinding::Clear() {
-    ++writes_;
-    if (!system_->Clear()) {
-        throw Error(writeFailure());
-    }
-}
-
 void ClipboardBinding::SetText(const QString& text) {
     ++writes_;
     if (!system_->SetText(text)) {
@@ -97,10 +89,6 @@ void ClipboardBinding::SetText(const QString& text) {
 
 void ClipboardBinding::KeepAfterExit() {
     system_->KeepAfterExit();
-}
-
-void KeepClipboardAfterExit() {
-    Clipboard().KeepAfterExit();
 }
 
 } // namespace yurane::platform

@@ -25,7 +25,6 @@ public:
     bool GetFormat(int format) const;
     // The text; empty when none is present. Throws Error when the owner does not deliver it.
     QString GetText(int format = vbCFText) const;
-    void Clear();
     void SetText(const QString& text);
     // As the program ends, the program's own text stays available to other programs.
     void KeepAfterExit();

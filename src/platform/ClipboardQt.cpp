@@ -50,9 +50,4 @@ bool QtClipboardSystem::SetText(const QString& text) {
     return true;
 }
 
-bool QtClipboardSystem::Clear() {
-    qtClipboard()->clear(QClipboard::Clipboard);
-    return true;
-}
-
 } // namespace yurane::platform

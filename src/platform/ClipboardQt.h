@@ -14,7 +14,6 @@ public:
     Offer OffersText() override;
     std::optional<QString> ReadText() override;
     bool SetText(const QString& text) override;
-    bool Clear() override;
 
 private:
     uint64_t changes_ = 0;

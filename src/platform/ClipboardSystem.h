@@ -25,7 +25,6 @@ public:
     virtual std::optional<QString> ReadText() = 0;
     // The program's own writes; false when the window system did not take them.
     virtual bool SetText(const QString& text) = 0;
-    virtual bool Clear() = 0;
     // As the program ends: where the window system would lose the program's text with the
     // program, it is handed to whoever keeps it.
     virtual void KeepAfterExit() {}
@@ -35,7 +34,17 @@ signals:
     void Changed();
 };
 
+// The window system's entry points, one file in each window-system folder
+// (ClipboardFactory<system>.cpp) gives both.
+
 // The clipboard of the window system the program runs on.
 std::unique_ptr<ClipboardSystem> CreateClipboardSystem();
+
+// The holder's side, at the very start of main: where the window system would lose a text with
+// the program that copied it (X11), the program hands it to a small holder process of its own
+// as it ends (ClipboardSystem::KeepAfterExit). When the command line asks for it, this offers the
+// UTF-8 text read from standard input until another program takes the clipboard, and gives the
+// exit status. Nothing for an ordinary start.
+std::optional<int> RunClipboardHolder(int& argc, char** argv);
 
 } // namespace yurane::platform

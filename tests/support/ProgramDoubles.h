@@ -70,7 +70,6 @@ public:
         return readFails_ ? std::nullopt : clipboard_->ReadText();
     }
     bool SetText(const QString& text) override { return !writeFails_ && clipboard_->SetText(text); }
-    bool Clear() override { return !writeFails_ && clipboard_->Clear(); }
     void KeepAfterExit() override { clipboard_->KeepAfterExit(); }
 
 private:

@@ -15,9 +15,9 @@ using Encoding = TextReceiver::Encoding;
 std::optional<QString> receive(Encoding encoding, const std::vector<QByteArray>& pieces) {
     TextReceiver receiver(encoding);
     for (const QByteArray& piece : pieces) {
-        receiver.Append(piece);
+        receiver.append(piece);
     }
-    return receiver.Finish();
+    return receiver.finish();
 }
 
 TEST(TextReceiver, GivesTheTextExactlyOrNothing) {
@@ -55,9 +55,9 @@ TEST(TextReceiver, GivesTheTextExactlyOrNothing) {
 
 TEST(TextReceiver, ReservedRoomIsNotPartOfTheText) {
     TextReceiver receiver(Encoding::Utf8);
-    receiver.Reserve(1000);
-    receiver.Append("abc");
-    EXPECT_EQ(receiver.Finish(), QStringLiteral("abc"));
+    receiver.reserve(1000);
+    receiver.append("abc");
+    EXPECT_EQ(receiver.finish(), QStringLiteral("abc"));
 }
 
 // A text of the announced size fits the room reserved for it: growing there would copy the whole
@@ -67,12 +67,12 @@ TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
     const QByteArray mixed = QStringLiteral("置換").repeated(20'000).toUtf8();
     for (const QByteArray& bytes : {ascii, mixed}) {
         TextReceiver receiver(Encoding::Utf8);
-        receiver.Reserve(bytes.size());
+        receiver.reserve(bytes.size());
         for (qsizetype from = 0; from < bytes.size(); from += 4096 + 1) {
-            receiver.Append(QByteArrayView(bytes).sliced(from).first(
+            receiver.append(QByteArrayView(bytes).sliced(from).first(
                 std::min<qsizetype>(4096 + 1, bytes.size() - from)));
         }
-        const std::optional<QString> text = receiver.Finish();
+        const std::optional<QString> text = receiver.finish();
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, QString::fromUtf8(bytes));
         EXPECT_LE(text->capacity(), bytes.size());
@@ -84,9 +84,9 @@ TEST(TextReceiver, AnnouncedSizeIsRoomEnough) {
 TEST(TextReceiver, TakesBoundedRoomAndKeepsOnlyTheText) {
     for (const qsizetype announced : {qsizetype{0xFFFFFFFF}, qsizetype{1000}}) {
         TextReceiver receiver(Encoding::Utf8);
-        receiver.Reserve(announced);
-        receiver.Append("hello");
-        const std::optional<QString> text = receiver.Finish();
+        receiver.reserve(announced);
+        receiver.append("hello");
+        const std::optional<QString> text = receiver.finish();
         ASSERT_EQ(text, QStringLiteral("hello"));
         EXPECT_LT(text->capacity(), 100) << announced;
     }
@@ -97,9 +97,9 @@ TEST(TextReceiver, AdvisesTheReservedRoom) {
     static std::vector<std::pair<const void*, qsizetype>> advised;
     setPageAdvice([](void* start, qsizetype bytes) { advised.emplace_back(start, bytes); });
     TextReceiver receiver(Encoding::Utf8);
-    receiver.Reserve(1000);
-    receiver.Append(QByteArray(1000, 'a'));
-    const std::optional<QString> text = receiver.Finish();
+    receiver.reserve(1000);
+    receiver.append(QByteArray(1000, 'a'));
+    const std::optional<QString> text = receiver.finish();
     setPageAdvice(nullptr);
     ASSERT_EQ(advised.size(), 1u);
     EXPECT_EQ(advised[0].first, text->constData());

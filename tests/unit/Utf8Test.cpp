@@ -35,9 +35,9 @@ std::optional<QString> decode(const Pieces& pieces) {
     Utf8Decoder decoder;
     QString text;
     for (QByteArrayView piece : pieces) {
-        decoder.AppendTo(text, piece);
+        decoder.appendTo(text, piece);
     }
-    return decoder.Finish() ? std::optional(text) : std::nullopt;
+    return decoder.finish() ? std::optional(text) : std::nullopt;
 }
 
 void expectSameAsQt(const Pieces& pieces) {
@@ -162,18 +162,18 @@ TEST(Utf8Decoder, JudgesAndDecodesLongTextsAsQt) {
 TEST(Utf8Decoder, DecodesOntoTheEndOfTheText) {
     Utf8Decoder decoder;
     QString text = QStringLiteral("置換:");
-    decoder.AppendTo(text, "\xE6\x96\x87");
+    decoder.appendTo(text, "\xE6\x96\x87");
     EXPECT_EQ(text, QStringLiteral("置換:文"));
-    EXPECT_TRUE(decoder.Finish());
+    EXPECT_TRUE(decoder.finish());
 }
 
 TEST(Utf8Decoder, StopsAtTheFirstInvalidPiece) {
     Utf8Decoder decoder;
     QString text;
-    decoder.AppendTo(text, "ok");
-    decoder.AppendTo(text, "\xFF");
-    decoder.AppendTo(text, "more");
-    EXPECT_FALSE(decoder.Finish());
+    decoder.appendTo(text, "ok");
+    decoder.appendTo(text, "\xFF");
+    decoder.appendTo(text, "more");
+    EXPECT_FALSE(decoder.finish());
     EXPECT_EQ(text, QStringLiteral("ok"));
 }
 
@@ -191,13 +191,13 @@ void expectQtsBytes(const QString& text, std::mt19937& random) {
     const QByteArray expected = text.toUtf8();
     ASSERT_EQ(encodeUtf8(text), expected);
     Utf8Encoding encoding(text);
-    ASSERT_EQ(encoding.Size(), expected.size());
+    ASSERT_EQ(encoding.size(), expected.size());
     for (qsizetype wanted = 0; wanted < expected.size(); wanted += qsizetype(random() % 70)) {
-        const QByteArrayView start = encoding.Start(wanted);
+        const QByteArrayView start = encoding.start(wanted);
         ASSERT_GE(start.size(), wanted);
         ASSERT_EQ(start, QByteArrayView(expected).first(start.size())) << "at " << wanted;
     }
-    ASSERT_EQ(encoding.Whole(), expected);
+    ASSERT_EQ(encoding.whole(), expected);
 }
 
 // Byte for byte Qt's, surrogates without their other half included.
@@ -257,44 +257,8 @@ TEST(EncodeUtf8, CountsAndEncodesALongTextInPartsAsQt) {
                              mixed.repeated(2 * threadPartUnits / mixed.size() + 5)};
     for (const QString& text : texts) {
         const QByteArray expected = text.toUtf8();
-        EXPECT_EQ(Utf8Encoding(text).Size(), expected.size());
+        EXPECT_EQ(Utf8Encoding(text).size(), expected.size());
         EXPECT_TRUE(encodeUtf8(text) == expected) << "a text of " << text.size() << " units";
-    }
-}
-
-// An earlier encoding's buffer is written over only when nothing else holds it and it fits the
-// text without keeping far more memory than it needs.
-TEST(EncodeUtf8, WritesOverTheRoomOnlyWhenNobodyElseHoldsIt) {
-    const QString text = QStringLiteral("置換abc").repeated(100);
-    const QByteArray expected = text.toUtf8();
-    const struct {
-        const char* name;
-        qsizetype roomSize;
-        bool shared;
-        bool reused;
-    } cases[] = {
-        {"fits", expected.size() + 10, false, true},
-        {"shared with another holder", expected.size() + 10, true, false},
-        {"too small", expected.size() / 2, false, false},
-        {"far too large", 3 * expected.size(), false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QByteArray room(c.roomSize, 'x');
-        const QByteArray other = c.shared ? room : QByteArray();
-        const char* const roomData = room.constData();
-        Utf8Encoding encoding(text, std::move(room));
-        EXPECT_EQ(encoding.Whole(), expected);
-        // A fresh buffer may be given the address the room had once it is freed: only the room
-        // itself also has the room's size.
-        const bool reused =
-            encoding.Whole().constData() == roomData && encoding.Whole().capacity() >= c.roomSize;
-        EXPECT_EQ(reused, c.reused);
-        if (c.shared) {
-            EXPECT_EQ(other, QByteArray(c.roomSize, 'x'));
-        }
-        const char* const written = encoding.Whole().constData();
-        EXPECT_EQ(encoding.TakeBuffer().constData(), written); // for the next encoding
     }
 }
 
@@ -302,9 +266,9 @@ TEST(EncodeUtf8, WritesOverTheRoomOnlyWhenNobodyElseHoldsIt) {
 TEST(EncodeUtf8, TakesBytesThatCameAsUtf8AsTheyAre) {
     const QByteArray bytes = "caf\xC3\xA9 \xFF"; // not even checked: they are passed on
     Utf8Encoding encoding(bytes);
-    EXPECT_EQ(encoding.Size(), bytes.size());
-    EXPECT_EQ(encoding.Start(2), QByteArrayView(bytes));
-    EXPECT_EQ(encoding.Whole().constData(), bytes.constData());
+    EXPECT_EQ(encoding.size(), bytes.size());
+    EXPECT_EQ(encoding.start(2), QByteArrayView(bytes));
+    EXPECT_EQ(encoding.whole().constData(), bytes.constData());
 }
 
 } // namespace

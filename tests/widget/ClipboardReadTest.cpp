@@ -26,7 +26,6 @@ public:
         return text;
     }
     bool SetText(const QString&) override { return writable; }
-    bool Clear() override { return writable; }
 
     // Another program copies: what it says it holds, and what it delivers when asked.
     void Copy(Offer offered, std::optional<QString> delivered) {
@@ -170,7 +169,6 @@ INSTANTIATE_TEST_SUITE_P(ClipboardRead, RetryTest, ::testing::Values(TurnTo::Men
 // A write the window system did not take fails as the program's writes fail, not silently.
 TEST_F(ClipboardReadTest, AWriteTheSystemRefusesFails) {
     owner_->writable = false;
-    EXPECT_THROW(Clipboard().Clear(), Error);
     EXPECT_THROW(Clipboard().SetText(QStringLiteral("x")), Error);
 }
 

@@ -6,7 +6,6 @@
 #include "app/replace/ModReplace.h"
 #include "core/ReplaceEngine.h"
 #include "platform/Clipboard.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/Errors.h"
 #include "platform/Process.h"
 #include "platform/Requests.h"
@@ -111,15 +110,11 @@ Answer Replace_Alone(const Request& request, int& argc, char** argv) {
         rewritten, request.search, request.replacement, -1, [] {}, [] { return true; });
     if (n > 0) {
         Answer written = done(QString::number(n));
-        OnErrorGoTo(
-            [&] {
-                Clipboard().Clear();
-                Clipboard().SetText(rewritten);
-            },
-            [&](const QString& description) {
-                written = failure(description + QStringLiteral(" Nothing was changed."));
-            });
-        KeepClipboardAfterExit();
+        OnErrorGoTo([&] { Clipboard().SetText(rewritten); },
+                    [&](const QString& description) {
+                        written = failure(description + QStringLiteral(" Nothing was changed."));
+                    });
+        Clipboard().KeepAfterExit();
         return written;
     }
     return done(QString::number(n));

@@ -1,9 +1,9 @@
 #include "platform/wayland/ClipboardSystemWayland.h"
 
 #include "core/TextReceiver.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardLimits.h"
 #include "platform/posix/ProcessPosix.h"
+#include "platform/x11/ClipboardFactoryX11.h"
 
 #include <QSocketNotifier>
 #include <QtGlobal>
@@ -192,7 +192,7 @@ std::optional<QString> WaylandClipboardSystem::receive(int fd) {
         }
         const ssize_t got = ::read(fd, piece.data(), piece.size());
         if (got == 0) {
-            return receiver.Finish();
+            return receiver.finish();
         }
         if (got < 0 && errno != EINTR && errno != EAGAIN) {
             return std::nullopt;
@@ -202,7 +202,7 @@ std::optional<QString> WaylandClipboardSystem::receive(int fd) {
             if (bytesLeft < 0) {
                 return std::nullopt;
             }
-            receiver.Append(QByteArrayView(piece.constData(), got));
+            receiver.append(QByteArrayView(piece.constData(), got));
             deadline = Clock::now() + kPatience;
         }
     }
@@ -224,15 +224,6 @@ bool WaylandClipboardSystem::take(std::unique_ptr<DataSource> source) {
     }
     zwlr_data_control_device_v1_set_selection(device_.get(), source->Handle());
     source_ = std::move(source);
-    return flush();
-}
-
-bool WaylandClipboardSystem::Clear() {
-    if (broken()) {
-        return false;
-    }
-    zwlr_data_control_device_v1_set_selection(device_.get(), nullptr);
-    source_.reset();
     return flush();
 }
 

@@ -35,7 +35,6 @@ public:
     Offer OffersText() override;
     std::optional<QString> ReadText() override;
     bool SetText(const QString& text) override;
-    bool Clear() override;
     void KeepAfterExit() override;
 
     // The holder's write: the bytes are served as they came, without a conversion.

@@ -1,5 +1,7 @@
 #include "platform/wayland/DataSourceWayland.h"
 
+#include "platform/Utf8Room.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,20 +49,20 @@ DataSource::DataSource(zwlr_data_control_manager_v1* manager, PipeWriter& writer
 
 Utf8Encoding& DataSource::encoding() {
     if (!utf8_) {
-        utf8_ = std::make_shared<Utf8Encoding>(*text_, std::move(room_));
+        utf8_ = EncodeInRoom(*text_, std::move(room_));
     }
     return *utf8_;
 }
 
 const QString& DataSource::Text() {
     if (!text_) {
-        text_ = QString::fromUtf8(encoding().Whole());
+        text_ = QString::fromUtf8(encoding().whole());
     }
     return *text_;
 }
 
 QByteArray DataSource::TakeRoom() {
-    return !utf8_ ? std::move(room_) : utf8_.use_count() == 1 ? utf8_->TakeBuffer() : QByteArray();
+    return utf8_ ? TakeUtf8Room(utf8_) : std::move(room_);
 }
 
 void DataSource::send(void* data, zwlr_data_control_source_v1*, const char* type, int32_t fd) {

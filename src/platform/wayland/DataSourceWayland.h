@@ -30,7 +30,7 @@ public:
     bool Cancelled() const { return cancelled_; }
     void OnCancelled(std::function<void()> cancelled) { onCancelled_ = std::move(cancelled); }
     const QString& Text();
-    const QByteArray& Utf8() { return encoding().Whole(); }
+    const QByteArray& Utf8() { return encoding().whole(); }
     // The encoding's buffer when no reader still takes from it, for the next content's room.
     QByteArray TakeRoom();
 

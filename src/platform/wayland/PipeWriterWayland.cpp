@@ -55,7 +55,7 @@ void PipeWriter::writeMore(int fd) {
     if (transfer == transfers_.end()) {
         return;
     }
-    const QByteArrayView bytes = transfer->encoding->Start(transfer->sent + kPiece);
+    const QByteArrayView bytes = transfer->encoding->start(transfer->sent + kPiece);
     const qsizetype length = std::min(kPiece, bytes.size() - transfer->sent);
     if (length > 0) {
         const ssize_t written = ::write(fd, bytes.data() + transfer->sent, length);
@@ -68,12 +68,12 @@ void PipeWriter::writeMore(int fd) {
             transfer->lastTaken = Clock::now();
         }
     }
-    if (transfer->sent == transfer->encoding->Size()) {
+    if (transfer->sent == transfer->encoding->size()) {
         finish(fd);
         return;
     }
     // The next piece, encoded while the reader takes this one.
-    transfer->encoding->Start(transfer->sent + kPiece);
+    transfer->encoding->start(transfer->sent + kPiece);
 }
 
 // The notifier goes once its signal has returned.

@@ -1,8 +1,5 @@
 #include "platform/win/ClipboardSystemWin.h"
 
-#include "platform/ClipboardQt.h"
-
-#include <QGuiApplication>
 #include <QMetaObject>
 
 #include <cstring>
@@ -124,24 +121,6 @@ bool WindowsClipboardSystem::SetText(const QString& text) {
     written_ = text;
     writtenSequence_ = GetClipboardSequenceNumber();
     return true;
-}
-
-bool WindowsClipboardSystem::Clear() {
-    if (!open()) {
-        return false;
-    }
-    const ClipboardOpen closes;
-    written_.clear();
-    writtenSequence_.reset();
-    return EmptyClipboard() != 0;
-}
-
-// The tests' offscreen platform has Qt's own clipboard.
-std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
-    if (QGuiApplication::platformName() == QStringLiteral("windows")) {
-        return std::make_unique<WindowsClipboardSystem>();
-    }
-    return std::make_unique<QtClipboardSystem>();
 }
 
 } // namespace yurane::platform

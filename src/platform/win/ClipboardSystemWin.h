@@ -19,7 +19,6 @@ public:
     Offer OffersText() override;
     std::optional<QString> ReadText() override;
     bool SetText(const QString& text) override;
-    bool Clear() override;
 
 private:
     static LRESULT CALLBACK listenerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

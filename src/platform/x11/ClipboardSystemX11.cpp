@@ -1,14 +1,10 @@
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include "core/TextReceiver.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/ClipboardLimits.h"
-#include "platform/ClipboardQt.h"
 #include "platform/Errors.h"
 #include "platform/posix/ProcessPosix.h"
-#include "platform/wayland/ClipboardSystemWayland.h"
-
-#include <QGuiApplication>
+#include "platform/x11/ClipboardFactoryX11.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -42,22 +38,11 @@ constexpr qsizetype kMostTargetsBytes = 64 * 1024;
 constexpr int kTurnEvents = 16;
 constexpr qint64 kTurnNs = 10'000'000;
 
-constexpr std::array<const char*, 9> kAtomNames = {"CLIPBOARD",
-                                                   "TARGETS",
-                                                   "INCR",
-                                                   "UTF8_STRING",
-                                                   "text/plain;charset=utf-8",
-                                                   "_YURANE_TRANSFER",
-                                                   "_YURANE_STAMP",
-                                                   "CLIPBOARD_MANAGER",
-                                                   "SAVE_TARGETS"};
-
 } // namespace
 
 X11ClipboardSystem::X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen)
-    : connection_(connection), window_(xcb_generate_id(connection)),
-      atoms_(internAtoms(connection, kAtomNames)), owner_(connection, window_) {
-    static_assert(kAtomNames.size() == AtomCount);
+    : connection_(connection), window_(xcb_generate_id(connection)), atoms_(connection),
+      owner_(connection, window_, atoms_) {
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen.root_visual, XCB_CW_EVENT_MASK, &events);
@@ -158,14 +143,14 @@ std::optional<QString> X11ClipboardSystem::readOwnersText() {
                     unknownType = true;
                     return;
                 }
-                receiver->Reserve(announced);
+                receiver->reserve(announced);
             }
-            receiver->Append(bytes);
+            receiver->append(bytes);
         });
     if (outcome != Outcome::Delivered || unknownType) {
         return std::nullopt;
     }
-    return receiver ? receiver->Finish() : QString();
+    return receiver ? receiver->finish() : QString();
 }
 
 // Ownership needs a real server time: ICCCM owners refuse CurrentTime, and requestors tell
@@ -178,13 +163,6 @@ bool X11ClipboardSystem::SetText(const QString& text) {
 bool X11ClipboardSystem::SetUtf8(QByteArray utf8) {
     const std::optional<xcb_timestamp_t> time = serverTime();
     return time && owner_.TakeUtf8(std::move(utf8), *time);
-}
-
-// Every clear is followed by the program's own text, which takes the clipboard in one change:
-// given up first, the clipboard would show every watcher (a clipboard manager) an empty
-// clipboard for a moment, and a manager that refills an empty one could take it in between.
-bool X11ClipboardSystem::Clear() {
-    return true;
 }
 
 // With a clipboard manager running it takes the text over; otherwise a holder of our own does.
@@ -213,7 +191,7 @@ void X11ClipboardSystem::handOverToManager() {
         return;
     }
     xcb_convert_selection(connection_, window_, atoms_[Manager], atoms_[SaveTargets],
-                          atoms_[Transfer], *time);
+                          atoms_[TransferProperty], *time);
     xcb_flush(connection_);
     waitFor(
         [this](const xcb_generic_event_t& event) {
@@ -252,8 +230,9 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, qsize
     if (!time) {
         return Outcome::Unanswered;
     }
-    xcb_delete_property(connection_, window_, atoms_[Transfer]);
-    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, atoms_[Transfer], *time);
+    xcb_delete_property(connection_, window_, atoms_[TransferProperty]);
+    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, atoms_[TransferProperty],
+                          *time);
     xcb_flush(connection_);
     const auto notify = waitFor(
         [&](const xcb_generic_event_t& event) {
@@ -285,10 +264,7 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, qsize
         }
         return receiveIncrementally(budget, receive);
     }
-    receive(property->type,
-            QByteArrayView(static_cast<const char*>(xcb_get_property_value(property.get())),
-                           xcb_get_property_value_length(property.get())),
-            0);
+    receive(property->type, propertyBytes(*property), 0);
     return Outcome::Delivered;
 }
 
@@ -303,7 +279,7 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(Budget& bud
                     return false;
                 }
                 const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return property.window == window_ && property.atom == atoms_[Transfer] &&
+                return property.window == window_ && property.atom == atoms_[TransferProperty] &&
                        property.state == XCB_PROPERTY_NEW_VALUE;
             },
             kPatience, true, budget.deadline);
@@ -314,28 +290,24 @@ X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(Budget& bud
         if (!piece) {
             return Outcome::Unanswered;
         }
-        const int length = xcb_get_property_value_length(piece.get());
-        if (length == 0) {
+        const QByteArrayView bytes = propertyBytes(*piece);
+        if (bytes.isEmpty()) {
             return Outcome::Delivered;
         }
-        receive(
-            piece->type,
-            QByteArrayView(static_cast<const char*>(xcb_get_property_value(piece.get())), length),
-            0);
+        receive(piece->type, bytes, 0);
     }
 }
 
 // Nothing when the value is larger than the bytes the conversion may still take.
-XcbReply<xcb_get_property_reply_t> X11ClipboardSystem::takeProperty(Budget& budget) {
+PropertyReply X11ClipboardSystem::takeProperty(Budget& budget) {
     const auto longs = static_cast<uint32_t>(
         std::min<qsizetype>(budget.bytes / 4 + 1, std::numeric_limits<uint32_t>::max() / 4));
-    const auto cookie = xcb_get_property(connection_, 1, window_, atoms_[Transfer],
-                                         XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
-    auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    auto reply = getProperty(connection_, window_, atoms_[TransferProperty],
+                             XCB_GET_PROPERTY_TYPE_ANY, longs, true);
     if (!reply) {
         return reply;
     }
-    const qsizetype length = xcb_get_property_value_length(reply.get());
+    const qsizetype length = propertyBytes(*reply).size();
     if (reply->bytes_after != 0 || length > budget.bytes) {
         return owned<xcb_get_property_reply_t>(nullptr);
     }
@@ -457,22 +429,6 @@ std::unique_ptr<X11ClipboardSystem> ConnectX11Clipboard() {
         return nullptr;
     }
     return system;
-}
-
-// On a Wayland desktop whose compositor offers data control, its clipboard: through Xwayland
-// some compositors pass the clipboard between native and X11 programs only while an X11 window
-// has the focus. On another platform (the tests' offscreen one) Qt's clipboard is the only one
-// there is.
-std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        if (auto system = ConnectWaylandClipboard()) {
-            return system;
-        }
-        if (auto system = ConnectX11Clipboard()) {
-            return system;
-        }
-    }
-    return std::make_unique<QtClipboardSystem>();
 }
 
 } // namespace yurane::platform

@@ -2,6 +2,7 @@
 
 #include "platform/ClipboardChanges.h"
 #include "platform/ClipboardSystem.h"
+#include "platform/x11/ClipboardAtomsX11.h"
 #include "platform/x11/SelectionOwnerX11.h"
 #include "platform/x11/Xcb.h"
 
@@ -33,7 +34,6 @@ public:
     Offer OffersText() override;
     std::optional<QString> ReadText() override;
     bool SetText(const QString& text) override;
-    bool Clear() override;
     void KeepAfterExit() override;
 
     // The holder's write: the bytes are served as they came, without a conversion.
@@ -43,19 +43,7 @@ public:
 
 private:
     enum class Outcome { Delivered, Refused, Unanswered };
-    // The atoms the reader uses, in the order of its names.
-    enum Atom : std::size_t {
-        Clipboard,
-        Targets,
-        Incr,
-        Utf8String,
-        TextPlainUtf8,
-        Transfer,
-        Stamp,
-        Manager,
-        SaveTargets,
-        AtomCount
-    };
+    using enum ClipboardAtoms::Name;
     // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
     // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
     using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
@@ -78,7 +66,7 @@ private:
     Outcome targets(std::vector<xcb_atom_t>& list);
     Outcome convert(xcb_atom_t target, qsizetype maxBytes, const Receive& receive);
     Outcome receiveIncrementally(Budget& budget, const Receive& receive);
-    XcbReply<xcb_get_property_reply_t> takeProperty(Budget& budget);
+    PropertyReply takeProperty(Budget& budget);
     std::optional<xcb_timestamp_t> serverTime();
     XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted, Patience patience,
                                           bool endsAtChange = true,
@@ -93,7 +81,7 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t window_;
-    std::array<xcb_atom_t, AtomCount> atoms_{};
+    ClipboardAtoms atoms_;
     SelectionOwner owner_;
     uint8_t xfixesEvent_ = 0;
     QSocketNotifier* notifier_ = nullptr;

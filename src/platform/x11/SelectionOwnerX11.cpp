@@ -2,6 +2,7 @@
 
 #include "core/Threads.h"
 #include "platform/Errors.h"
+#include "platform/Utf8Room.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -25,11 +26,6 @@ constexpr qsizetype kChangePropertyHeader = 24;
 // once; the pairs after them are refused, and a list longer than the second number is not read.
 constexpr int kMultiplePairs = 64;
 constexpr uint32_t kMultipleListedPairs = 4096;
-
-constexpr std::array<const char*, 12> kAtomNames = {
-    "CLIPBOARD",    "TARGETS", "MULTIPLE",    "TIMESTAMP",
-    "SAVE_TARGETS", "INCR",    "UTF8_STRING", "text/plain;charset=utf-8",
-    "text/plain",   "TEXT",    "ATOM_PAIR",   "NULL"};
 
 // The highest code unit, in blocks the compiler vectorises, stopping at the first block
 // above the limit: a text that is not Latin-1 usually shows it early.
@@ -58,11 +54,10 @@ bool isLatin1(const QByteArray& utf8) {
 
 } // namespace
 
-SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window)
-    : connection_(connection), window_(window),
+SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window,
+                               const ClipboardAtoms& atoms)
+    : connection_(connection), window_(window), atoms_(atoms),
       maxRequestBytes_(qsizetype{xcb_get_maximum_request_length(connection)} * 4) {
-    static_assert(kAtomNames.size() == AtomCount);
-    atoms_ = internAtoms(connection, kAtomNames);
     stallCheck_.setInterval(kStallCheckMs);
     connect(&stallCheck_, &QTimer::timeout, this,
             [this] { RunForPeers([this] { dropStalled(); }); });
@@ -102,13 +97,10 @@ void SelectionOwner::forgetContent() {
     room_ = QByteArray();
 }
 
-// The encoded bytes of the content the program replaces with its own, when no transfer still
-// needs them, become the next encoding's room: a replace and its undo, each pasted, then fill
-// memory already in use instead of fresh pages.
+// The encoded bytes of the content the program replaces with its own become the next
+// encoding's room (Utf8Room.h).
 void SelectionOwner::keepRoom() {
-    QByteArray room = !utf8_                   ? std::move(room_)
-                      : utf8_.use_count() == 1 ? utf8_->TakeBuffer()
-                                               : QByteArray();
+    QByteArray room = utf8_ ? TakeUtf8Room(utf8_) : std::move(room_);
     forgetContent();
     room_ = std::move(room);
 }
@@ -116,18 +108,18 @@ void SelectionOwner::keepRoom() {
 // The one place the text is encoded: once per write, from the first request for it on.
 Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = std::make_shared<Utf8Encoding>(text_, std::move(room_));
+        utf8_ = EncodeInRoom(text_, std::move(room_));
     }
     return *utf8_;
 }
 
 const QByteArray& SelectionOwner::Utf8() {
-    return encoding().Whole();
+    return encoding().whole();
 }
 
 bool SelectionOwner::latin1() {
     if (!latin1_) {
-        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(utf8_->Whole()) : isLatin1(text_);
+        latin1_ = text_.isEmpty() && utf8_ ? isLatin1(utf8_->whole()) : isLatin1(text_);
     }
     return *latin1_;
 }
@@ -137,7 +129,7 @@ bool SelectionOwner::latin1() {
 // whose first touches of the fresh memory then go on at once.
 const QByteArray& SelectionOwner::latin1Bytes() {
     if (latin1Bytes_.isNull()) {
-        const QString text = text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->Whole()) : text_;
+        const QString text = text_.isEmpty() && utf8_ ? QString::fromUtf8(utf8_->whole()) : text_;
         latin1Bytes_ = QByteArray(text.size(), Qt::Uninitialized);
         const qsizetype parts =
             std::clamp<qsizetype>(text.size() / threadPartUnits, 1, workThreads());
@@ -220,7 +212,7 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     // Once the answer is out: a transfer it announced is encoded while the requestor reads it.
     for (Transfer& transfer : transfers_) {
         if (transfer.encoding) {
-            transfer.encoding->Start(transfer.sent + pieceSize());
+            transfer.encoding->start(transfer.sent + pieceSize());
         }
     }
 }
@@ -258,11 +250,8 @@ bool SelectionOwner::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom
 // The requestor's property lists pairs of a target and a property; each pair it cannot have
 // comes back with its property replaced by None.
 bool SelectionOwner::serveMultiple(xcb_window_t requestor, xcb_atom_t property) {
-    const auto pairs = owned(xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         2 * kMultipleListedPairs),
-        nullptr));
+    const PropertyReply pairs = getProperty(connection_, requestor, property,
+                                            XCB_GET_PROPERTY_TYPE_ANY, 2 * kMultipleListedPairs);
     if (!pairs || pairs->format != 32 || pairs->bytes_after != 0) {
         return false;
     }
@@ -310,12 +299,12 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
 // A large text goes out as it is encoded: the first piece does not wait for the whole. Its
 // memory is taken before the transfer is announced.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
-    if (encoding().Size() <= pieceSize()) {
-        put(requestor, property, type, encoding().Whole());
+    if (encoding().size() <= pieceSize()) {
+        put(requestor, property, type, encoding().whole());
         return;
     }
-    utf8_->Reserve();
-    startTransfer({requestor, property, type, {}, utf8_}, utf8_->Size());
+    utf8_->reserve();
+    startTransfer({requestor, property, type, {}, utf8_}, utf8_->size());
 }
 
 void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
@@ -346,7 +335,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
         return;
     }
     const QByteArrayView bytes = transfer->encoding
-                                     ? transfer->encoding->Start(transfer->sent + pieceSize())
+                                     ? transfer->encoding->start(transfer->sent + pieceSize())
                                      : QByteArrayView(transfer->bytes);
     const qsizetype length = std::min(pieceSize(), bytes.size() - transfer->sent);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
@@ -356,7 +345,7 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     transfer->lastAsked = Clock::now();
     if (transfer->encoding) {
         // The next piece, encoded while the requestor takes this one.
-        transfer->encoding->Start(transfer->sent + pieceSize());
+        transfer->encoding->start(transfer->sent + pieceSize());
     }
     if (length == 0) {
         transfers_.erase(transfer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Utf8.h"
+#include "platform/x11/ClipboardAtomsX11.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,7 +26,7 @@ namespace yurane::platform {
 class SelectionOwner final : public QObject {
     Q_OBJECT
 public:
-    SelectionOwner(xcb_connection_t* connection, xcb_window_t window);
+    SelectionOwner(xcb_connection_t* connection, xcb_window_t window, const ClipboardAtoms& atoms);
 
     // Takes the clipboard at that server time with the text, or with UTF-8 bytes as they
     // came; false when another program holds it after all.
@@ -42,23 +43,9 @@ public:
     bool Handle(const xcb_generic_event_t& event);
 
 private:
+    using enum ClipboardAtoms::Name;
     // A text served in pieces (INCR): the next one goes when the requestor deletes the
     // property.
-    enum Atom : std::size_t {
-        Clipboard,
-        Targets,
-        Multiple,
-        Timestamp,
-        SaveTargets,
-        Incr,
-        Utf8String,
-        TextPlainUtf8,
-        TextPlain,
-        TextAtom,
-        AtomPair,
-        Null,
-        AtomCount
-    };
     struct Transfer {
         xcb_window_t requestor;
         xcb_atom_t property;
@@ -93,7 +80,7 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t window_;
-    std::array<xcb_atom_t, AtomCount> atoms_{};
+    ClipboardAtoms atoms_;
     bool owns_ = false;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
     // The content: the text, its UTF-8 form encoded from the first request on, and whether it is

@@ -63,14 +63,6 @@ void endAtDisplayLoss(QtMsgType type, const QMessageLogContext& context, const Q
     }
 }
 
-using PropertyReply = XcbReply<xcb_get_property_reply_t>;
-
-PropertyReply getProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                          xcb_atom_t type, uint32_t length) {
-    const auto cookie = xcb_get_property(connection, 0, window, property, type, 0, length);
-    return owned(xcb_get_property_reply(connection, cookie, nullptr));
-}
-
 bool supportedByWindowManager(xcb_connection_t* connection, xcb_atom_t feature) {
     const PropertyReply supported =
         getProperty(connection, rootWindow(connection), internAtom(connection, "_NET_SUPPORTED"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -52,6 +53,25 @@ std::array<xcb_atom_t, N> internAtoms(xcb_connection_t* connection,
         atoms[i] = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
     return atoms;
+}
+
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
+
+// A window's property, at most `longs` 32-bit units of it, of that type (or any:
+// XCB_GET_PROPERTY_TYPE_ANY), deleted as it is read when `take`; nothing when the server does
+// not answer.
+inline PropertyReply getProperty(xcb_connection_t* connection, xcb_window_t window,
+                                 xcb_atom_t property, xcb_atom_t type, uint32_t longs,
+                                 bool take = false) {
+    const auto cookie =
+        xcb_get_property(connection, take ? 1 : 0, window, property, type, 0, longs);
+    return owned(xcb_get_property_reply(connection, cookie, nullptr));
+}
+
+// The value's bytes, which live as long as the reply.
+inline QByteArrayView propertyBytes(const xcb_get_property_reply_t& reply) {
+    return {static_cast<const char*>(xcb_get_property_value(&reply)),
+            xcb_get_property_value_length(&reply)};
 }
 
 } // namespace yurane::platform

@@ -1,11 +1,13 @@
-#include "platform/ClipboardKeeper.h"
+#include "platform/x11/ClipboardFactoryX11.h"
 
+#include "platform/ClipboardQt.h"
 #include "platform/Errors.h"
 #include "platform/wayland/ClipboardSystemWayland.h"
 #include "platform/x11/ClipboardSystemX11.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -94,6 +96,22 @@ bool writeWhileTaken(int pipe, QByteArrayView bytes) {
 }
 
 } // namespace
+
+// On a Wayland desktop whose compositor offers data control, its clipboard: through Xwayland
+// some compositors pass the clipboard between native and X11 programs only while an X11 window
+// has the focus. On another platform (the tests' offscreen one) Qt's clipboard is the only one
+// there is.
+std::unique_ptr<ClipboardSystem> CreateClipboardSystem() {
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        if (auto system = ConnectWaylandClipboard()) {
+            return system;
+        }
+        if (auto system = ConnectX11Clipboard()) {
+            return system;
+        }
+    }
+    return std::make_unique<QtClipboardSystem>();
+}
 
 // The text goes with its length first, so that a holder that gets less (the program killed
 // while it writes) refuses it instead of offering a part. The program waits as long as the
