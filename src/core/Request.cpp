@@ -10,9 +10,9 @@ namespace yurane {
 namespace {
 
 // Another version of the program would send another number, and be told so.
-constexpr int kProtocol = 1;
+constexpr int protocolVersion = 1;
 
-constexpr std::array<std::pair<RequestCommand, const char*>, 4> kCommands = {{
+constexpr std::array<std::pair<RequestCommand, const char*>, 4> commandNames = {{
     {RequestCommand::Replace, "replace"},
     {RequestCommand::Undo, "undo"},
     {RequestCommand::Show, "show"},
@@ -20,7 +20,7 @@ constexpr std::array<std::pair<RequestCommand, const char*>, 4> kCommands = {{
 }};
 
 QString commandName(RequestCommand command) {
-    for (const auto& [known, name] : kCommands) {
+    for (const auto& [known, name] : commandNames) {
         if (known == command) {
             return QString::fromLatin1(name);
         }
@@ -34,14 +34,13 @@ QByteArray line(const QJsonObject& object) {
 
 bool tooLong(const QString& text) {
     // Each UTF-16 unit takes at most three bytes of UTF-8: only a long string is converted.
-    return text.size() * 3 > kMaxRequestStringBytes &&
-           text.toUtf8().size() > kMaxRequestStringBytes;
+    return text.size() * 3 > maxRequestStringBytes && text.toUtf8().size() > maxRequestStringBytes;
 }
 
 } // namespace
 
 QByteArray encodeRequest(const Request& request) {
-    QJsonObject object{{QStringLiteral("yurane"), kProtocol},
+    QJsonObject object{{QStringLiteral("yurane"), protocolVersion},
                        {QStringLiteral("command"), commandName(request.command)}};
     if (request.command == RequestCommand::Replace) {
         object.insert(QStringLiteral("search"), request.search);
@@ -51,7 +50,7 @@ QByteArray encodeRequest(const Request& request) {
 }
 
 std::variant<Request, QString> decodeRequest(const QByteArray& line) {
-    if (line.size() > kMaxRequestBytes) {
+    if (line.size() > maxRequestBytes) {
         return QStringLiteral("the request is too long");
     }
     QJsonParseError error{};
@@ -60,13 +59,13 @@ std::variant<Request, QString> decodeRequest(const QByteArray& line) {
         return QStringLiteral("the request is not a JSON object");
     }
     const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("yurane")) != QJsonValue(kProtocol)) {
+    if (object.value(QStringLiteral("yurane")) != QJsonValue(protocolVersion)) {
         return QStringLiteral("the request is for another version of the program");
     }
     const QJsonValue command = object.value(QStringLiteral("command"));
     Request request;
     bool known = false;
-    for (const auto& [value, name] : kCommands) {
+    for (const auto& [value, name] : commandNames) {
         if (command == QJsonValue(QString::fromLatin1(name))) {
             request.command = value;
             known = true;
@@ -101,9 +100,9 @@ Answer decodeAnswer(const QByteArray& line) {
     const QJsonObject object = QJsonDocument::fromJson(line).object();
     const QJsonValue status = object.value(QStringLiteral("status"));
     if (!status.isDouble()) {
-        return {kStatusFailed, {}, QStringLiteral("the running program gave no answer")};
+        return {statusFailed, {}, QStringLiteral("the running program gave no answer")};
     }
-    return {status.toInt(kStatusFailed), object.value(QStringLiteral("output")).toString(),
+    return {status.toInt(statusFailed), object.value(QStringLiteral("output")).toString(),
             object.value(QStringLiteral("error")).toString()};
 }
 

@@ -29,15 +29,15 @@ struct Answer {
 
 // Exit statuses: a refused argument (a usage error) is 2; a command that could not be carried
 // out is 1.
-inline constexpr int kStatusDone = 0;
-inline constexpr int kStatusFailed = 1;
-inline constexpr int kStatusRefused = 2;
+inline constexpr int statusDone = 0;
+inline constexpr int statusFailed = 1;
+inline constexpr int statusRefused = 2;
 
 // Each string of a request, in UTF-8: far above any command line, far below what could stall
 // the program.
-inline constexpr qsizetype kMaxRequestStringBytes = qsizetype(1) << 20;
+inline constexpr qsizetype maxRequestStringBytes = qsizetype(1) << 20;
 // A whole request line: two strings whose every character JSON writes as a six-byte escape.
-inline constexpr qsizetype kMaxRequestBytes = 2 * 6 * kMaxRequestStringBytes + 4096;
+inline constexpr qsizetype maxRequestBytes = 2 * 6 * maxRequestStringBytes + 4096;
 
 // The line ends in a line feed; JSON writes none inside it.
 QByteArray encodeRequest(const Request& request);

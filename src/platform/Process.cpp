@@ -14,7 +14,7 @@ namespace {
 
 int usageError(const QString& error, const QString& usage) {
     PrintToConsole(Output::Error, QStringLiteral("yurane: ") + error + u'\n' + usage);
-    return kStatusRefused;
+    return statusRefused;
 }
 
 // The two strings of --replace, escapes read when asked for.

@@ -43,7 +43,7 @@ QString socketPath() {
 }
 
 Answer failure(const QString& error) {
-    return {kStatusFailed, {}, error};
+    return {statusFailed, {}, error};
 }
 
 // A request read whole, waiting for its turn.
@@ -111,7 +111,7 @@ private:
     void accept() {
         while (QLocalSocket* client = server_.nextPendingConnection()) {
             client->setParent(this);
-            client->setReadBufferSize(kMaxRequestBytes + 1);
+            client->setReadBufferSize(maxRequestBytes + 1);
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             if (!PeerIsThisUser(client->socketDescriptor())) {
                 reply(client, failure(QStringLiteral("refused: the request comes from another "
@@ -134,7 +134,7 @@ private:
             return;
         }
         if (!client->canReadLine()) {
-            if (client->bytesAvailable() > kMaxRequestBytes) {
+            if (client->bytesAvailable() > maxRequestBytes) {
                 reply(client, failure(QStringLiteral("the request is too long")));
             }
             return;
@@ -143,7 +143,7 @@ private:
         const QByteArray line = client->readLine().chopped(1);
         const auto decoded = decodeRequest(line);
         if (const QString* error = std::get_if<QString>(&decoded)) {
-            reply(client, {kStatusFailed, {}, QStringLiteral("malformed request: ") + *error});
+            reply(client, {statusFailed, {}, QStringLiteral("malformed request: ") + *error});
             return;
         }
         if (App().Ending()) {
@@ -269,7 +269,7 @@ std::optional<Answer> SendToRunningProgram(const Request& request) {
     socket->write(encodeRequest(request));
     socket->waitForBytesWritten(kAnswerMs);
     const Answer answer = awaitAnswer(*socket);
-    if (request.command == RequestCommand::Quit && answer.status == kStatusDone) {
+    if (request.command == RequestCommand::Quit && answer.status == statusDone) {
         const QDeadlineTimer ending(kEndingMs);
         while (Application::OtherInstanceRuns() && !ending.hasExpired()) {
             QThread::msleep(20);

@@ -50,24 +50,24 @@ TEST(RequestLine, MalformedLinesAreNoRequests) {
 }
 
 TEST(RequestLine, StringsAreCappedAtOneMebibyteOfUtf8) {
-    const QString most(kMaxRequestStringBytes / 3, QChar(u'あ')); // three bytes each
+    const QString most(maxRequestStringBytes / 3, QChar(u'あ')); // three bytes each
     EXPECT_EQ(decoded(encodeRequest({RequestCommand::Replace, most, most}).chopped(1)).search,
               most);
     const QString over = most + u'x' + u'x' + u'x' + u'x';
     EXPECT_TRUE(std::holds_alternative<QString>(
         decodeRequest(encodeRequest({RequestCommand::Replace, QStringLiteral("a"), over}))));
     EXPECT_TRUE(
-        std::holds_alternative<QString>(decodeRequest(QByteArray(kMaxRequestBytes + 1, ' '))));
+        std::holds_alternative<QString>(decodeRequest(QByteArray(maxRequestBytes + 1, ' '))));
 }
 
 TEST(AnswerLine, ComesBackAsSentAndAnythingElseIsAFailure) {
-    const Answer answers[] = {{kStatusDone, QStringLiteral("3"), {}},
-                              {kStatusRefused, {}, QStringLiteral("文字列を指定して下さい。")}};
+    const Answer answers[] = {{statusDone, QStringLiteral("3"), {}},
+                              {statusRefused, {}, QStringLiteral("文字列を指定して下さい。")}};
     for (const Answer& answer : answers) {
         EXPECT_EQ(decodeAnswer(encodeAnswer(answer)), answer);
     }
     for (const QByteArray& line : {QByteArray(), QByteArray("{}"), QByteArray("3")}) {
-        EXPECT_EQ(decodeAnswer(line).status, kStatusFailed);
+        EXPECT_EQ(decodeAnswer(line).status, statusFailed);
         EXPECT_FALSE(decodeAnswer(line).error.isEmpty());
     }
 }

@@ -35,7 +35,7 @@ TEST_F(RemoteCommandTest, ReplaceIsTheButtonsRunWithoutABox) {
     FrmMain->CboSource->addItem(QStringLiteral("older"));
 
     EXPECT_EQ(Answer_Request(replace(QStringLiteral("bc"), QStringLiteral("X"))),
-              (Answer{kStatusDone, QStringLiteral("2"), {}}));
+              (Answer{statusDone, QStringLiteral("2"), {}}));
 
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(ClipboardText(), QStringLiteral("aXaX"));
@@ -50,9 +50,9 @@ TEST_F(RemoteCommandTest, ReplaceIsTheButtonsRunWithoutABox) {
     EXPECT_TRUE(FrmReplace->CboSource->currentText().isEmpty()) << "the user's field untouched";
     EXPECT_TRUE(FrmReplace->CmdUndo->isEnabled());
 
-    EXPECT_EQ(Answer_Request({RequestCommand::Undo, {}, {}}).status, kStatusDone);
+    EXPECT_EQ(Answer_Request({RequestCommand::Undo, {}, {}}).status, statusDone);
     EXPECT_EQ(ClipboardText(), QStringLiteral("abcabc"));
-    EXPECT_EQ(Answer_Request({RequestCommand::Undo, {}, {}}).status, kStatusFailed);
+    EXPECT_EQ(Answer_Request({RequestCommand::Undo, {}, {}}).status, statusFailed);
 }
 
 // With watching off the dialog would rewrite the text of the last refresh; a command rewrites
@@ -94,29 +94,29 @@ TEST_P(RefusedTest, ChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     RemoteCommand, RefusedTest,
     ::testing::Values(RefusedCase{"NoSearch", replace({}, QStringLiteral("X")),
-                                  QStringLiteral("abc"), kStatusRefused,
+                                  QStringLiteral("abc"), statusRefused,
                                   QStringLiteral("文字列を指定して下さい。")},
                       RefusedCase{"SameStrings",
                                   replace(QStringLiteral("ａ"), QStringLiteral("ａ")),
-                                  QStringLiteral("ａ"), kStatusRefused,
+                                  QStringLiteral("ａ"), statusRefused,
                                   QStringLiteral("検索文字列と置換文字列が一致してます。")},
                       RefusedCase{"NoText", replace(QStringLiteral("a"), QStringLiteral("b")),
-                                  std::nullopt, kStatusFailed, QStringLiteral("holds no text")},
+                                  std::nullopt, statusFailed, QStringLiteral("holds no text")},
                       RefusedCase{"NothingToUndo",
                                   {RequestCommand::Undo, {}, {}},
                                   QStringLiteral("abc"),
-                                  kStatusFailed,
+                                  statusFailed,
                                   QStringLiteral("nothing to undo")}),
     CaseName);
 
 TEST_F(RemoteCommandTest, ShowOpensTheDialogAtItsSearchBoxAndQuitEnds) {
     StartWatching(QStringLiteral("1"));
-    EXPECT_EQ(Answer_Request({RequestCommand::Show, {}, {}}).status, kStatusDone);
+    EXPECT_EQ(Answer_Request({RequestCommand::Show, {}, {}}).status, statusDone);
     EXPECT_TRUE(FrmReplace->Visible());
     EXPECT_EQ(FrmReplace->focusWidget(), FrmReplace->CboSource->focusProxy() != nullptr
                                              ? FrmReplace->CboSource->focusProxy()
                                              : FrmReplace->CboSource);
-    EXPECT_EQ(Answer_Request({RequestCommand::Quit, {}, {}}).status, kStatusDone);
+    EXPECT_EQ(Answer_Request({RequestCommand::Quit, {}, {}}).status, statusDone);
     EXPECT_EQ(endings, 1);
 }
 
@@ -152,7 +152,7 @@ protected:
         ListenForRequests([this](const Request&) {
             ranInsideAHandler = ranInsideAHandler || handlerDepthOutside;
             ++ran;
-            return Answer{kStatusDone, QStringLiteral("ran"), {}};
+            return Answer{statusDone, QStringLiteral("ran"), {}};
         });
     }
     void TearDown() override {
@@ -198,7 +198,7 @@ TEST_F(RequestServerTest, WaitsForTheHandlerThatLetsEventsThrough) {
         EXPECT_EQ(ran, 0) << "the request waits";
         handlerDepthOutside = false;
     });
-    EXPECT_EQ(answerOf(client), (Answer{kStatusDone, QStringLiteral("ran"), {}}));
+    EXPECT_EQ(answerOf(client), (Answer{statusDone, QStringLiteral("ran"), {}}));
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(ranInsideAHandler);
 }
@@ -213,7 +213,7 @@ TEST_F(RequestServerTest, RefusedWhileAModalFormIsOpen) {
         modal->close();
     });
     ChooseFromMenu(QStringLiteral("設定(&S)"));
-    EXPECT_EQ(answer.status, kStatusFailed);
+    EXPECT_EQ(answer.status, statusFailed);
     EXPECT_TRUE(answer.error.contains(QStringLiteral("close its message box or dialog")));
     EXPECT_EQ(ran, 0);
 }

@@ -20,20 +20,20 @@ using namespace platform;
 namespace {
 
 Answer done(const QString& output = {}) {
-    return {kStatusDone, output, {}};
+    return {statusDone, output, {}};
 }
 
 Answer failure(const QString& error) {
-    return {kStatusFailed, {}, error};
+    return {statusFailed, {}, error};
 }
 
 // The dialog's checks, but for the replacement: on the command line an empty one deletes.
 std::optional<Answer> refusal(const QString& search, const QString& replacement) {
     if (search.isEmpty()) {
-        return Answer{kStatusRefused, {}, QStringLiteral("文字列を指定して下さい。")};
+        return Answer{statusRefused, {}, QStringLiteral("文字列を指定して下さい。")};
     }
     if (search == replacement) {
-        return Answer{kStatusRefused, {}, QStringLiteral("検索文字列と置換文字列が一致してます。")};
+        return Answer{statusRefused, {}, QStringLiteral("検索文字列と置換文字列が一致してます。")};
     }
     return std::nullopt;
 }

@@ -14,7 +14,7 @@ std::wstring nativePath(const QString& path) {
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
-constexpr DWORD kMostRenamePauseMs = 512; // the pauses double up to it: about a second in all
+constexpr DWORD mostRenamePauseMs = 512; // the pauses double up to it: about a second in all
 
 HANDLE handleOf(FileSystem::Handle file) {
     return reinterpret_cast<HANDLE>(file);
@@ -86,7 +86,7 @@ public:
             }
             const DWORD error = GetLastError();
             if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-                pause > kMostRenamePauseMs) {
+                pause > mostRenamePauseMs) {
                 return false;
             }
             Sleep(pause);
