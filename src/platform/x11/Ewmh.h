@@ -1,0 +1,21 @@
+#pragma once
+
+#include <xcb/xcb_ewmh.h>
+
+namespace yurane::platform {
+
+// libxcb-ewmh on Qt's X connection: the window manager's atoms, interned once, and the screen
+// of the display Qt opened. None on other platforms (the offscreen platform of the tests).
+struct Ewmh {
+    xcb_ewmh_connection_t* ewmh;
+    int screen;
+
+    xcb_connection_t* Connection() const { return ewmh->connection; }
+    xcb_window_t Root() const { return ewmh->screens[screen]->root; }
+};
+const Ewmh* QtEwmh();
+
+// Whether the window manager lists the feature in _NET_SUPPORTED; false without one.
+bool SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature);
+
+} // namespace yurane::platform
