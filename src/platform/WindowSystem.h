@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InUse.h"
+
 #include <QMargins>
 #include <QPoint>
 #include <QString>
@@ -59,5 +61,28 @@ void SystemMessageBox(const QString& text, int style);
 // Makes a shown window a group of its own: window managers lift the windows of a group to the
 // layer of its highest member. Each window system has its own.
 void LeaveWindowGroup(QWidget* window);
+
+// What the desktop's window manager does for the program's windows where desktops differ. main
+// makes the window system's own (SystemWindowManager); a test makes one that does what it needs.
+class WindowManager : public InUse<WindowManager> {
+public:
+    virtual ~WindowManager() = default;
+    // Whether it keeps a window above all others when asked, and takes it out again.
+    virtual bool KeepsWindowsAbove() = 0;
+    // Moves the window with the pointer, as a press on a title bar does, while the button that
+    // went down at grabbedAt (global) is held, and returns once it is up; false at once where it
+    // offers no such move, or the button is up already.
+    virtual bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPoint grabbedAt) = 0;
+
+protected:
+    WindowManager() = default;
+};
+
+// Each window system has its own.
+class SystemWindowManager final : public WindowManager {
+public:
+    bool KeepsWindowsAbove() override;
+    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPoint grabbedAt) override;
+};
 
 } // namespace yurane::platform

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <optional>
+
 namespace yurane::testing {
 namespace {
 
@@ -206,6 +208,28 @@ TEST_F(IconWindowTest, TopmostSwitchFollowsItsCheckMarkAndEveryStartIsOnTop) {
     ProcessEvents();
     StartOver();
     Start();
+    EXPECT_TRUE(FrmMain->mnuTop->isChecked());
+    EXPECT_TRUE(staysOnTop());
+}
+
+// A window manager without an "above" state would leave the check mark saying what it cannot
+// do; one that comes to keep windows above offers the switch again.
+TEST_F(IconWindowTest, WhereNoWindowStaysAboveTheTopmostSwitchIsOffAndDisabled) {
+    windowManager.keepsAbove = false;
+    Start();
+    std::optional<bool> enabled;
+    std::optional<bool> checked;
+    OnPopup([&](QMenu*) {
+        enabled = FrmMain->mnuTop->isEnabled();
+        checked = FrmMain->mnuTop->isChecked();
+    });
+    RightClickIcon();
+    EXPECT_EQ(enabled, false);
+    EXPECT_EQ(checked, false);
+    EXPECT_FALSE(staysOnTop());
+
+    windowManager.keepsAbove = true;
+    ChooseFromMenu(QStringLiteral("常に手前に表示"));
     EXPECT_TRUE(FrmMain->mnuTop->isChecked());
     EXPECT_TRUE(staysOnTop());
 }

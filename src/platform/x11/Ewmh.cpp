@@ -55,11 +55,11 @@ const Ewmh* QtEwmh() {
     return made.Get();
 }
 
-bool SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature) {
+std::optional<bool> SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature) {
     xcb_ewmh_get_atoms_reply_t supported;
     if (xcb_ewmh_get_supported_reply(ewmh.ewmh, xcb_ewmh_get_supported(ewmh.ewmh, ewmh.screen),
                                      &supported, nullptr) == 0) {
-        return false;
+        return std::nullopt;
     }
     const bool listed = std::find(supported.atoms, supported.atoms + supported.atoms_len,
                                   feature) != supported.atoms + supported.atoms_len;

@@ -2,6 +2,8 @@
 
 #include <xcb/xcb_ewmh.h>
 
+#include <optional>
+
 namespace yurane::platform {
 
 // libxcb-ewmh on Qt's X connection: the window manager's atoms, interned once, and the screen
@@ -15,7 +17,8 @@ struct Ewmh {
 };
 const Ewmh* QtEwmh();
 
-// Whether the window manager lists the feature in _NET_SUPPORTED; false without one.
-bool SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature);
+// Whether the window manager lists the feature in _NET_SUPPORTED; nullopt where no window
+// manager announces its features.
+std::optional<bool> SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature);
 
 } // namespace yurane::platform

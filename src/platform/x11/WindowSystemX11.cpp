@@ -78,7 +78,7 @@ std::optional<QMargins> readFrameExtents(const Ewmh& ewmh, xcb_window_t id, cons
 // form's own native window this early would fix how Qt positions it before the form says
 // whether its position includes the frame.
 std::optional<QMargins> requestFrameExtents(const Ewmh& ewmh, const QWidget* window) {
-    if (!SupportedByWindowManager(ewmh, ewmh.ewmh->_NET_REQUEST_FRAME_EXTENTS)) {
+    if (!SupportedByWindowManager(ewmh, ewmh.ewmh->_NET_REQUEST_FRAME_EXTENTS).value_or(false)) {
         return std::nullopt;
     }
     QWindow standIn; // a fixed size, too, matters: a resizable window gets grips

@@ -1,0 +1,15 @@
+#include "platform/WindowSystem.h"
+
+namespace yurane::platform {
+
+// Qt keeps a window that stays on top above the others.
+bool SystemWindowManager::KeepsWindowsAbove() {
+    return true;
+}
+
+// The program moves the window itself.
+bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPoint) {
+    return false;
+}
+
+} // namespace yurane::platform

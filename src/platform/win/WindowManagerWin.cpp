@@ -1,0 +1,15 @@
+#include "platform/WindowSystem.h"
+
+namespace yurane::platform {
+
+// Windows keeps a top-most window above the others.
+bool SystemWindowManager::KeepsWindowsAbove() {
+    return true;
+}
+
+// The program moves the window itself, as on other systems.
+bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPoint) {
+    return false;
+}
+
+} // namespace yurane::platform
