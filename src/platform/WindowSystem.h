@@ -72,7 +72,7 @@ public:
     // Moves the window with the pointer, as a press on a title bar does, while the button that
     // went down at grabbedAt (global) is held, and returns once it is up; false at once where it
     // offers no such move, or the button is up already.
-    virtual bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPoint grabbedAt) = 0;
+    virtual bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) = 0;
 
 protected:
     WindowManager() = default;
@@ -82,7 +82,7 @@ protected:
 class SystemWindowManager final : public WindowManager {
 public:
     bool KeepsWindowsAbove() override;
-    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPoint grabbedAt) override;
+    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) override;
 };
 
 } // namespace yurane::platform

@@ -54,13 +54,13 @@ public:
 class ScriptedWindowManager final : public platform::WindowManager {
 public:
     bool KeepsWindowsAbove() override { return keepsAbove; }
-    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPoint grabbedAt) override {
+    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) override {
         return move && move(window, button, grabbedAt);
     }
 
     bool keepsAbove = true;
     // Moves the window as the user's drag would and returns true; unset, no move is offered.
-    std::function<bool(QWidget* window, Qt::MouseButton button, QPoint grabbedAt)> move;
+    std::function<bool(QWidget* window, Qt::MouseButton button, QPointF grabbedAt)> move;
 };
 
 // Another clipboard whose reads or writes fail on demand, as an owner that does not deliver

@@ -145,7 +145,7 @@ void FrmMainForm::ImgForm_MouseDown(int button) {
     }
     mGrabX = 0;
     mGrabY = 0;
-    FollowPointerUntilRelease(this, ImgForm->PressPosition());
+    FollowPointerUntilRelease(this, button, ImgForm->PressPosition());
     Move_InWorkArea(roundHalfEven(Left()), roundHalfEven(Top()));
 }
 

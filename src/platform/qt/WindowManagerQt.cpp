@@ -8,7 +8,7 @@ bool SystemWindowManager::KeepsWindowsAbove() {
 }
 
 // The program moves the window itself.
-bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPoint) {
+bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPointF) {
     return false;
 }
 

@@ -8,7 +8,7 @@ bool SystemWindowManager::KeepsWindowsAbove() {
 }
 
 // The program moves the window itself, as on other systems.
-bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPoint) {
+bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPointF) {
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QtMath>
 
 #include <optional>
 
@@ -112,7 +113,7 @@ bool SystemWindowManager::KeepsWindowsAbove() {
 // _NET_WM_MOVERESIZE, the press on a title bar of X11 window managers. A press the program
 // handles only after its release is no move: the program follows the motions it has seen.
 bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton button,
-                                          QPoint grabbedAt) {
+                                          QPointF grabbedAt) {
     const Ewmh* ewmh = QtEwmh();
     const xcb_button_index_t index = buttonIndex(button);
     if (ewmh == nullptr || index == XCB_BUTTON_INDEX_ANY || window->windowHandle() == nullptr ||
@@ -124,8 +125,12 @@ bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton butto
     if (!pointer || !pointer->held) {
         return false;
     }
+    // Qt has the press in its logical pixels, rounded on a scaled screen; a pointer that is
+    // still there gives the place exactly.
     const qreal ratio = window->devicePixelRatioF();
-    const QPoint pressedAt = (QPointF(grabbedAt) * ratio).toPoint();
+    const QPoint scaledPress = (grabbedAt * ratio).toPoint();
+    const QPoint pressedAt =
+        (pointer->at - scaledPress).manhattanLength() <= qCeil(ratio) ? pointer->at : scaledPress;
     const QPoint start = FramePosition(window);
     xcb_connection_t* connection = ewmh->Connection();
     // The press grabbed the pointer for the program's window; the window manager takes it now.
