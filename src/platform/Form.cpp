@@ -25,7 +25,7 @@ int loadedForms = 0;
 constexpr float kRaisedBorderTwips = 45;
 
 Qt::WindowFlags flagsFor(const FormStyle& style) {
-    const Qt::WindowFlags type = style.showInTaskbar ? Qt::Window : Qt::Tool;
+    const Qt::WindowFlags type = style.showInTaskbar ? Qt::Window : TaskbarlessWindowType();
     const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style.frame) {

@@ -24,6 +24,9 @@ QString PrepareWindowSystem();
 // Runs end, then exits with status 0, when the connection to the display goes away.
 void EndWhenDisplayCloses(std::function<void()> end);
 
+// The type of a top-level window kept out of the task bar: Qt's tool window, where the window
+// manager treats one as a window it places and moves.
+Qt::WindowType TaskbarlessWindowType();
 // Keeps a top-level window out of the task bar; call before it is first shown.
 void ExcludeFromTaskbar(QWidget* window);
 

@@ -12,6 +12,10 @@ QString PrepareWindowSystem() {
 
 void EndWhenDisplayCloses(std::function<void()>) {}
 
+Qt::WindowType TaskbarlessWindowType() {
+    return Qt::Tool;
+}
+
 // Where the window system has no such hint, the tool-window type already keeps a window out
 // of the task bar.
 void ExcludeFromTaskbar(QWidget*) {}

@@ -26,6 +26,10 @@ QString PrepareWindowSystem() {
 
 void EndWhenDisplayCloses(std::function<void()>) {}
 
+Qt::WindowType TaskbarlessWindowType() {
+    return Qt::Tool;
+}
+
 // A tool window has no task-bar button on Windows.
 void ExcludeFromTaskbar(QWidget*) {}
 

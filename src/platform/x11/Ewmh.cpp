@@ -67,4 +67,19 @@ std::optional<bool> SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t featur
     return listed;
 }
 
+QString WindowManagerName(const Ewmh& ewmh) {
+    xcb_window_t check = XCB_WINDOW_NONE;
+    xcb_ewmh_get_utf8_strings_reply_t name;
+    if (xcb_ewmh_get_supporting_wm_check_reply(
+            ewmh.ewmh, xcb_ewmh_get_supporting_wm_check(ewmh.ewmh, ewmh.Root()), &check, nullptr) ==
+            0 ||
+        xcb_ewmh_get_wm_name_reply(ewmh.ewmh, xcb_ewmh_get_wm_name(ewmh.ewmh, check), &name,
+                                   nullptr) == 0) {
+        return {};
+    }
+    QString text = QString::fromUtf8(name.strings, static_cast<qsizetype>(name.strings_len));
+    xcb_ewmh_get_utf8_strings_reply_wipe(&name);
+    return text;
+}
+
 } // namespace yurane::platform

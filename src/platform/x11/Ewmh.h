@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <xcb/xcb_ewmh.h>
 
 #include <optional>
@@ -20,5 +22,8 @@ const Ewmh* QtEwmh();
 // Whether the window manager lists the feature in _NET_SUPPORTED; nullopt where no window
 // manager announces its features.
 std::optional<bool> SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t feature);
+
+// The name the window manager gives itself; empty without one.
+QString WindowManagerName(const Ewmh& ewmh);
 
 } // namespace yurane::platform

@@ -150,6 +150,15 @@ void ExcludeFromTaskbar(QWidget* window) {
     xcb_flush(ewmh->Connection());
 }
 
+// weston's X11 window manager keeps utility windows (Qt's tool windows) in a layer of their own,
+// where it neither places them where they ask nor moves them, and shows them off their place
+// by the width of its frame's shadow; a normal window it places, and moves with the pointer.
+Qt::WindowType TaskbarlessWindowType() {
+    const Ewmh* ewmh = QtEwmh();
+    return ewmh != nullptr && WindowManagerName(*ewmh) == QStringLiteral("Weston WM") ? Qt::Window
+                                                                                       : Qt::Tool;
+}
+
 // Before the window is mapped, as its own property, which the window manager reads when it
 // takes the window on.
 void ShowOnEveryWorkspace(QWidget* window) {
