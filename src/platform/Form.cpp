@@ -133,7 +133,12 @@ void Form::SetLeft(float twips) {
     move(Screen.ToPixelsX(twips), FramePosition(this).y());
 }
 void Form::Move(float left, float top) {
-    move(Screen.ToPixelsX(left), Screen.ToPixelsY(top));
+    const QPoint position(Screen.ToPixelsX(left), Screen.ToPixelsY(top));
+    if (isVisible()) {
+        MoveShownWindow(this, position);
+    } else {
+        move(position);
+    }
 }
 
 void Form::SetClientSizeTwips(float width, float height) {

@@ -35,6 +35,8 @@ void ShowOnEveryWorkspace(QWidget* window);
 
 // Where the window's outer frame is, as the window system has it.
 QPoint FramePosition(const QWidget* window);
+// The frame the window manager put around a shown window. Each window system has its own.
+QMargins ShownFrameMargins(const QWidget* window);
 
 // The window manager's frame around a window that has one. Before the window is first shown:
 // the frame the window manager announces for it, else the frame of a window shown before.
@@ -46,6 +48,10 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window);
 // Waits a little until the window system has the window's frame at this position, after a move
 // that the window manager carries out in its own time.
 void AwaitFramePosition(const QWidget* window, QPoint position);
+
+// Moves a shown window's frame there, as far as the window manager lets it, and keeps Qt's
+// record of where the window is right. Each window system has its own.
+void MoveShownWindow(QWidget* window, QPoint framePosition);
 
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 // Staying on top, it stays above the program's own windows too.
@@ -84,6 +90,7 @@ protected:
 // Each window system has its own.
 class SystemWindowManager final : public WindowManager {
 public:
+    SystemWindowManager();
     bool KeepsWindowsAbove() override;
     bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) override;
 };

@@ -2,6 +2,8 @@
 
 namespace yurane::platform {
 
+SystemWindowManager::SystemWindowManager() = default;
+
 // Qt keeps a window that stays on top above the others.
 bool SystemWindowManager::KeepsWindowsAbove() {
     return true;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace yurane::platform {
 
@@ -27,7 +28,15 @@ QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }
 
+QMargins ShownFrameMargins(const QWidget* window) {
+    return window->windowHandle()->frameMargins();
+}
+
 void AwaitFramePosition(const QWidget*, QPoint) {}
+
+void MoveShownWindow(QWidget* window, QPoint framePosition) {
+    window->move(framePosition);
+}
 
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
     return std::nullopt;

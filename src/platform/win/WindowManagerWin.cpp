@@ -2,6 +2,8 @@
 
 namespace yurane::platform {
 
+SystemWindowManager::SystemWindowManager() = default;
+
 // Windows keeps a top-most window above the others.
 bool SystemWindowManager::KeepsWindowsAbove() {
     return true;

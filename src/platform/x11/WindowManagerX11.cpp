@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/FramesX11.h"
 #include "platform/x11/Xcb.h"
 
 #include <QEventLoop>
@@ -97,6 +98,10 @@ void reportPointerAt(const Ewmh& ewmh, xcb_window_t window, QPoint root) {
 }
 
 } // namespace
+
+SystemWindowManager::SystemWindowManager() {
+    FollowFrameMoves();
+}
 
 // Where the window manager names _NET_WM_STATE_ABOVE among its features. Without a window
 // manager that names any, Qt's own request stands.

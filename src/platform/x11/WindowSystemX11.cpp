@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include "platform/x11/Ewmh.h"
+#include "platform/x11/FramesX11.h"
 #include "platform/x11/Xcb.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,7 @@ void ExcludeFromTaskbar(QWidget* window) {
 Qt::WindowType TaskbarlessWindowType() {
     const Ewmh* ewmh = QtEwmh();
     return ewmh != nullptr && WindowManagerName(*ewmh) == QStringLiteral("Weston WM") ? Qt::Window
-                                                                                       : Qt::Tool;
+                                                                                      : Qt::Tool;
 }
 
 // Before the window is mapped, as its own property, which the window manager reads when it
@@ -185,7 +186,7 @@ QPoint FramePosition(const QWidget* window) {
     if (!reply) {
         return window->pos();
     }
-    const QMargins frame = window->windowHandle()->frameMargins();
+    const QMargins frame = ShownFrameMargins(window);
     return {logical(reply->dst_x, window) - frame.left(),
             logical(reply->dst_y, window) - frame.top()};
 }
@@ -216,6 +217,15 @@ void AwaitFramePosition(const QWidget* window, QPoint position) {
     while (FramePosition(window) != position && !due.hasExpired()) {
         QThread::msleep(2);
     }
+}
+
+// Qt takes the position for its frame's and records the window inside by its own measure of the
+// frame, which counts weston's shadow in; weston moves no window for the program, so the record
+// would keep a place the window is not at.
+void MoveShownWindow(QWidget* window, QPoint framePosition) {
+    window->move(framePosition);
+    AwaitFramePosition(window, framePosition);
+    ReportPlace(window);
 }
 
 // The window manager decorates windows alike that have the same flags and are alike fixed in
