@@ -4,12 +4,12 @@ namespace yurane::platform {
 
 SystemWindowManager::SystemWindowManager() = default;
 
-// Windows keeps a top-most window above the others.
+// Windows and the systems plain Qt runs on keep a window that stays on top above the others.
 bool SystemWindowManager::KeepsWindowsAbove() {
     return true;
 }
 
-// The program moves the window itself, as on other systems.
+// The program moves the window itself, as Qt follows the pointer.
 bool SystemWindowManager::MoveWithPointer(QWidget*, Qt::MouseButton, QPointF) {
     return false;
 }
