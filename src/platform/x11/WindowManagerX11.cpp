@@ -5,11 +5,14 @@
 #include "platform/x11/Xcb.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
 #include <QtMath>
 
+#include <functional>
 #include <optional>
 
 namespace yurane::platform {
@@ -49,23 +52,23 @@ std::optional<PointerState> pointerState(const Ewmh& ewmh, uint16_t mask) {
     return PointerState{{reply->root_x, reply->root_y}, (reply->mask & mask) != 0};
 }
 
-// Runs the event loop, as the system's move loop does, until the button is up, and returns where
-// the pointer was then. The window manager holds the pointer meanwhile: the release comes to no
-// window of the program's, so the server is asked.
-QPoint awaitRelease(const Ewmh& ewmh, uint16_t mask, QPoint pressedAt) {
-    QEventLoop untilReleased;
+// Runs the event loop, as the system's move loop does, until the pointer is as wanted, and
+// returns it; nullopt when the server no longer answers. The server is asked: while the window
+// manager holds the pointer, its motions and its release come to no window of the program's.
+std::optional<PointerState> awaitPointer(const Ewmh& ewmh, uint16_t mask,
+                                         const std::function<bool(const PointerState&)>& wanted) {
+    QEventLoop untilThen;
     QTimer poll;
-    QPoint releasedAt = pressedAt;
-    QObject::connect(&poll, &QTimer::timeout, &untilReleased, [&] {
-        const std::optional<PointerState> pointer = pointerState(ewmh, mask);
-        if (!pointer || !pointer->held) {
-            releasedAt = pointer ? pointer->at : releasedAt;
-            untilReleased.quit();
+    std::optional<PointerState> pointer;
+    QObject::connect(&poll, &QTimer::timeout, &untilThen, [&] {
+        pointer = pointerState(ewmh, mask);
+        if (!pointer || wanted(*pointer)) {
+            untilThen.quit();
         }
     });
     poll.start(10);
-    untilReleased.exec();
-    return releasedAt;
+    untilThen.exec();
+    return pointer;
 }
 
 // The window manager took the pointer's motions and its release, which Qt never saw: it is told
@@ -116,7 +119,8 @@ bool SystemWindowManager::KeepsWindowsAbove() {
 }
 
 // _NET_WM_MOVERESIZE, the press on a title bar of X11 window managers. A press the program
-// handles only after its release is no move: the program follows the motions it has seen.
+// handles only after its release is no move: the program follows the motions it has seen. A
+// click is no move either; the caller's clamp follows it.
 bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton button,
                                           QPointF grabbedAt) {
     const Ewmh* ewmh = QtEwmh();
@@ -136,6 +140,17 @@ bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton butto
     const QPoint scaledPress = (grabbedAt * ratio).toPoint();
     const QPoint pressedAt =
         (pointer->at - scaledPress).manhattanLength() <= qCeil(ratio) ? pointer->at : scaledPress;
+    // A press is a click until the pointer has gone further than a double-click may: the window
+    // manager takes the release of a move, and some leave the program's X server believing the
+    // button held, so that the second press of a double-click goes nowhere.
+    const int farther = qCeil(QGuiApplication::styleHints()->mouseDoubleClickDistance() * ratio);
+    const std::optional<PointerState> dragged =
+        awaitPointer(*ewmh, mask, [&](const PointerState& now) {
+            return !now.held || (now.at - pressedAt).manhattanLength() > farther;
+        });
+    if (!dragged || !dragged->held) {
+        return true;
+    }
     const QPoint start = FramePosition(window);
     xcb_connection_t* connection = ewmh->Connection();
     // The press grabbed the pointer for the program's window; the window manager takes it now.
@@ -146,7 +161,10 @@ bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton butto
         XCB_EWMH_WM_MOVERESIZE_MOVE, index, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     xcb_flush(connection);
     const QPointer<QWidget> guard(window);
-    const QPoint releasedAt = awaitRelease(*ewmh, mask, pressedAt);
+    const QPoint releasedAt =
+        awaitPointer(*ewmh, mask, [](const PointerState& now) { return !now.held; })
+            .value_or(*dragged)
+            .at;
     if (guard) {
         reportPointerAt(*ewmh, static_cast<xcb_window_t>(guard->winId()), releasedAt);
         // The window manager may carry out the last motion after the release.
