@@ -128,6 +128,8 @@ private:
         xcb_change_window_attributes(ewmh_.Connection(), reparent.parent, XCB_CW_EVENT_MASK,
                                      &structure);
         frames_.insert(reparent.parent, reparent.window);
+        // It may have moved the frame before it was watched.
+        tellWhereItIs(ewmh_, reparent.window);
     }
 
     const Ewmh& ewmh_;
