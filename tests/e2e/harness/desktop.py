@@ -90,16 +90,10 @@ class Desktop:
     # -- start-up ------------------------------------------------------------------------
 
     def _start_x(self):
-        self.x_server, self.env["DISPLAY"] = self._start_xvfb()
-        self.x = display.Display(self.env["DISPLAY"])
-        self.root = self.x.screen().root
-
-    def _start_xvfb(self):
-        """An Xvfb of the screen's size on a free display; returns it and its display name."""
         # -displayfd picks a free display number and writes it once the server takes clients.
         read_end, write_end = os.pipe()
         width, height = SCREEN
-        server = self.processes.spawn(
+        self.x_server = self.processes.spawn(
             "xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
                      "-dpi", "96", "-nolisten", "tcp", "-noreset"], self.env, pass_fds=[write_end])
         os.close(write_end)
@@ -107,7 +101,9 @@ class Desktop:
         os.close(read_end)
         if not number.isdigit():
             raise RuntimeError("Xvfb did not start")
-        return server, f":{number}"
+        self.env["DISPLAY"] = f":{number}"
+        self.x = display.Display(self.env["DISPLAY"])
+        self.root = self.x.screen().root
 
     def _start_window_manager(self):
         top, bottom, left, right = self.margins

@@ -79,8 +79,6 @@ class Mouse:
         self._last_click = None  # (time, x, y, button)
 
     def position(self):
-        if hasattr(self.pointer, "position"):
-            return self.pointer.position()
         pointer = self.root.query_pointer()
         return (pointer.root_x, pointer.root_y)
 

@@ -6,8 +6,7 @@ and watch.
 
 sway refuses to run as root: a root test runs it as the unprivileged user "nobody" (Xwayland
 lets in the users it can name, so the user needs an account), which then lets root's X clients
-in. weston headless has no seat: it runs nested in an Xvfb of its own, whose pointer and
-keyboard are its seat's, so that the tests' input reaches Xwayland as a user's does."""
+in."""
 
 import glob
 import os
@@ -15,7 +14,6 @@ import pwd
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
 from Xlib import display
@@ -33,20 +31,6 @@ output * resolution {width}x{height}
 floating_minimum_size 1 x 1
 """
 
-# No panel: it would cover the top of the screen that X11 programs take for theirs. No
-# animations: a window that fades out after it closed takes the clicks meant for what is below.
-WESTON_CONFIG = """[core]
-idle-time=0
-[shell]
-panel-position=none
-animation=none
-close-animation=none
-startup-animation=none
-focus-animation=none
-[input-method]
-path=
-"""
-
 
 def _report(path, pattern):
     """The groups of the pattern's first match in the file, once it is there."""
@@ -60,7 +44,7 @@ def _report(path, pattern):
 
 
 class WaylandDesktop(Desktop):
-    """compositor: sway, mutter, kwin or weston."""
+    """compositor: sway, mutter or kwin."""
 
     def __init__(self, folder, compositor):
         super().__init__(folder)
@@ -163,30 +147,9 @@ class WaylandDesktop(Desktop):
             self._compositor_env())
         return _report(report, r"(\S+) :(\d+)")
 
-    def _start_weston(self):
-        self.outer_x_server, self.outer_display = self._start_xvfb()
-        config = os.path.join(self.runtime, "weston.ini")
-        with open(config, "w") as out:
-            out.write(WESTON_CONFIG)
-        width, height = SCREEN
-        wayland = "wayland-yurane"  # the runtime folder is the desktop's own
-        proc = self.processes.spawn("weston", [
-            "weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland",
-            f"--width={width}", f"--height={height}", f"--socket={wayland}",
-            f"--config={config}"], self._compositor_env(DISPLAY=self.outer_display))
-        (x_display,) = _report(proc.log_path, r"xserver listening on display :(\d+)")
-        return wayland, x_display
-
     def pointer(self):
         """Xwayland sends a click only to the window under the compositor's own pointer, and
-        headless sway has none: a virtual one stands in for XTEST there. Nested weston follows
-        the pointer of the X server it runs in."""
-        if self.compositor == "weston":
-            return NestedPointer(self.processes.spawn(
-                "nested-pointer", [sys.executable, "-m", "harness.nested_pointer"],
-                {**self.env, "DISPLAY": self.outer_display}, stdin=subprocess.PIPE,
-                stdout=subprocess.PIPE,
-                cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+        headless sway has none: a virtual one stands in for XTEST there."""
         if self.compositor != "sway":
             return super().pointer()
         width, height = SCREEN
@@ -246,17 +209,6 @@ class VirtualPointer:
 
     def release(self, button):
         self._tell("release", button)
-
-
-class NestedPointer(VirtualPointer):
-    """The pointer of the X server a compositor runs in, which it follows; Xwayland learns of
-    its place only over X11 windows, and not while the compositor moves a window."""
-
-    def position(self):
-        self.proc.stdin.write(b"where\n")
-        self.proc.stdin.flush()
-        x, y = self.proc.stdout.readline().split()
-        return int(x), int(y)
 
 
 class NativeWatch:
