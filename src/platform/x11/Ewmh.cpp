@@ -82,4 +82,8 @@ QString WindowManagerName(const Ewmh& ewmh) {
     return text;
 }
 
+bool IsWestonWindowManager(const Ewmh& ewmh) {
+    return WindowManagerName(ewmh) == QStringLiteral("Weston WM");
+}
+
 } // namespace yurane::platform

@@ -26,4 +26,9 @@ std::optional<bool> SupportedByWindowManager(const Ewmh& ewmh, xcb_atom_t featur
 // The name the window manager gives itself; empty without one.
 QString WindowManagerName(const Ewmh& ewmh);
 
+// weston's X11 window manager keeps utility windows (Qt's tool windows) in a layer of their own,
+// where it neither places them where they ask nor moves them, and shows them off their place by
+// the width of its frame's shadow; a normal window it places, and moves only itself.
+bool IsWestonWindowManager(const Ewmh& ewmh);
+
 } // namespace yurane::platform

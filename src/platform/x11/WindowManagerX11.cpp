@@ -118,14 +118,17 @@ bool SystemWindowManager::KeepsWindowsAbove() {
     return above.value_or(true);
 }
 
-// _NET_WM_MOVERESIZE, the press on a title bar of X11 window managers. A press the program
-// handles only after its release is no move: the program follows the motions it has seen. A
-// click is no move either; the caller's clamp follows it.
+// _NET_WM_MOVERESIZE, the press on a title bar of X11 window managers, where the window manager
+// moves the icon only itself (weston). Elsewhere the program's own move stands: it sees the end
+// of the drag for itself, where a move the window manager carries ends out of its sight. A press
+// the program handles only after its release is no move: the program follows the motions it has
+// seen. A click is no move either; the caller's clamp follows it.
 bool SystemWindowManager::MoveWithPointer(QWidget* window, Qt::MouseButton button,
                                           QPointF grabbedAt) {
     const Ewmh* ewmh = QtEwmh();
     const xcb_button_index_t index = buttonIndex(button);
     if (ewmh == nullptr || index == XCB_BUTTON_INDEX_ANY || window->windowHandle() == nullptr ||
+        !IsWestonWindowManager(*ewmh) ||
         !SupportedByWindowManager(*ewmh, ewmh->ewmh->_NET_WM_MOVERESIZE).value_or(false)) {
         return false;
     }

@@ -151,13 +151,10 @@ void ExcludeFromTaskbar(QWidget* window) {
     xcb_flush(ewmh->Connection());
 }
 
-// weston's X11 window manager keeps utility windows (Qt's tool windows) in a layer of their own,
-// where it neither places them where they ask nor moves them, and shows them off their place
-// by the width of its frame's shadow; a normal window it places, and moves with the pointer.
+// weston neither places nor moves a tool window: there the icon is a normal window.
 Qt::WindowType TaskbarlessWindowType() {
     const Ewmh* ewmh = QtEwmh();
-    return ewmh != nullptr && WindowManagerName(*ewmh) == QStringLiteral("Weston WM") ? Qt::Window
-                                                                                      : Qt::Tool;
+    return ewmh != nullptr && IsWestonWindowManager(*ewmh) ? Qt::Window : Qt::Tool;
 }
 
 // Before the window is mapped, as its own property, which the window manager reads when it
