@@ -7,6 +7,7 @@
 #include "platform/MsgBox.h"
 #include "platform/Process.h"
 #include "platform/Requests.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
 
@@ -33,9 +34,11 @@ int main(int argc, char* argv[]) {
     // The program ends when its last form is unloaded, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::UseJapaneseQtTexts();
-    // What the program runs on: this process, the window system's clipboard, Qt's boxes and menus.
+    // What the program runs on: this process, the window system's clipboard and window manager,
+    // Qt's boxes and menus.
     platform::ProcessApplication application;
     platform::ClipboardBinding clipboard(platform::CreateClipboardSystem());
+    platform::SystemWindowManager windowManager;
     platform::QtMessageBoxes boxes;
     platform::QtPopupMenus menus;
     Main();

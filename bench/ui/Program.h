@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
+#include "platform/WindowSystem.h"
 #include "support/ProgramDoubles.h"
 
 #include <QByteArray>
@@ -42,6 +43,7 @@ private:
     platform::ClipboardBinding clipboard_;
     test::RecordedMessageBoxes boxes_;
     platform::QtPopupMenus menus_;
+    platform::SystemWindowManager windowManager_;
 };
 
 // Handles events until done() holds, without waiting in between; false on timeout.

@@ -19,6 +19,19 @@
 namespace yurane::platform {
 namespace {
 
+Qt::MouseButton qtButton(int code) {
+    switch (code) {
+    case vbLeftButton:
+        return Qt::LeftButton;
+    case vbRightButton:
+        return Qt::RightButton;
+    case vbMiddleButton:
+        return Qt::MiddleButton;
+    default:
+        return Qt::NoButton;
+    }
+}
+
 int buttonCode(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
@@ -36,9 +49,9 @@ int buttonCode(Qt::MouseButton button) {
 // leaves the window faster than it moves.
 class PointerFollower : public QObject {
 public:
-    PointerFollower(QWidget* window, QEventLoop* loop, QPoint grabbedAt)
-        : window_(window), loop_(loop), grabStart_(grabbedAt), windowStart_(FramePosition(window)),
-          movedTo_(windowStart_) {}
+    PointerFollower(QWidget* window, QEventLoop* loop, QPointF grabbedAt)
+        : window_(window), loop_(loop), grabStart_(grabbedAt.toPoint()),
+          windowStart_(FramePosition(window)), movedTo_(windowStart_) {}
 
     // Where the drag has left the window.
     QPoint MovedTo() const { return movedTo_; }
@@ -88,7 +101,7 @@ void Image::SetPicture(const QIcon& icon) {
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
-    pressPosition_ = event->globalPosition().toPoint();
+    pressPosition_ = event->globalPosition();
     if (MouseDown) {
         RunHandler([&] { MouseDown(buttonCode(event->button())); });
     }
@@ -119,7 +132,10 @@ void Label::SetCaption(const QString& caption) {
     resize(width(), std::max(height(), heightForWidth(width())));
 }
 
-void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt) {
+void FollowPointerUntilRelease(QWidget* window, int button, QPointF grabbedAt) {
+    if (WindowManager::Current().MoveWithPointer(window, qtButton(button), grabbedAt)) {
+        return;
+    }
     if (MouseButtonsUp()) {
         return; // released already
     }

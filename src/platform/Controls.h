@@ -31,14 +31,14 @@ public:
     std::function<void(int button)> MouseDown;
     std::function<void()> DblClick;
     // Where on the screen the last button went down, however late its event is handled.
-    QPoint PressPosition() const { return pressPosition_; }
+    QPointF PressPosition() const { return pressPosition_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QPoint pressPosition_;
+    QPointF pressPosition_;
 };
 
 // A label whose caption breaks at every lone CR as well as at line feeds.
@@ -64,9 +64,10 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// Moves the window with the pointer while a mouse button is held; returns on release. The
-// window moves by as much as the pointer has moved from grabbedAt (global).
-void FollowPointerUntilRelease(QWidget* window, QPoint grabbedAt);
+// Moves the window with the pointer while the mouse button (its toolkit code) is held; returns
+// on release. The window moves by as much as the pointer has moved from grabbedAt (global).
+// The window manager moves it where it offers to, as it moves a window by its title bar.
+void FollowPointerUntilRelease(QWidget* window, int button, QPointF grabbedAt);
 
 // A menu item whose Click runs the handler. A check mark changes only through the handler,
 // as with the toolkit's menus: Qt's own toggle on a click is taken back first.

@@ -25,7 +25,7 @@ int loadedForms = 0;
 constexpr float kRaisedBorderTwips = 45;
 
 Qt::WindowFlags flagsFor(const FormStyle& style) {
-    const Qt::WindowFlags type = style.showInTaskbar ? Qt::Window : Qt::Tool;
+    const Qt::WindowFlags type = style.showInTaskbar ? Qt::Window : TaskbarlessWindowType();
     const Qt::WindowFlags titled = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (style.frame) {
@@ -133,7 +133,12 @@ void Form::SetLeft(float twips) {
     move(Screen.ToPixelsX(twips), FramePosition(this).y());
 }
 void Form::Move(float left, float top) {
-    move(Screen.ToPixelsX(left), Screen.ToPixelsY(top));
+    const QPoint position(Screen.ToPixelsX(left), Screen.ToPixelsY(top));
+    if (isVisible()) {
+        MoveShownWindow(this, position);
+    } else {
+        move(position);
+    }
 }
 
 void Form::SetClientSizeTwips(float width, float height) {

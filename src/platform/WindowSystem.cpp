@@ -9,8 +9,8 @@ namespace yurane::platform {
 namespace {
 
 QMargins shownFrame(const QWidget* window) {
-    const QWindow* handle = window->windowHandle();
-    return window->isVisible() && handle != nullptr ? handle->frameMargins() : QMargins();
+    return window->isVisible() && window->windowHandle() != nullptr ? ShownFrameMargins(window)
+                                                                    : QMargins();
 }
 
 // The frame of a window shown now, or else of the last one seen shown.

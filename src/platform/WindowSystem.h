@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InUse.h"
+
 #include <QMargins>
 #include <QPoint>
 #include <QString>
@@ -22,6 +24,9 @@ QString PrepareWindowSystem();
 // Runs end, then exits with status 0, when the connection to the display goes away.
 void EndWhenDisplayCloses(std::function<void()> end);
 
+// The type of a top-level window kept out of the task bar: Qt's tool window, where the window
+// manager treats one as a window it places and moves.
+Qt::WindowType TaskbarlessWindowType();
 // Keeps a top-level window out of the task bar; call before it is first shown.
 void ExcludeFromTaskbar(QWidget* window);
 
@@ -30,6 +35,8 @@ void ShowOnEveryWorkspace(QWidget* window);
 
 // Where the window's outer frame is, as the window system has it.
 QPoint FramePosition(const QWidget* window);
+// The frame the window manager put around a shown window. Each window system has its own.
+QMargins ShownFrameMargins(const QWidget* window);
 
 // The window manager's frame around a window that has one. Before the window is first shown:
 // the frame the window manager announces for it, else the frame of a window shown before.
@@ -41,6 +48,10 @@ std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window);
 // Waits a little until the window system has the window's frame at this position, after a move
 // that the window manager carries out in its own time.
 void AwaitFramePosition(const QWidget* window, QPoint position);
+
+// Moves a shown window's frame there, as far as the window manager lets it, and keeps Qt's
+// record of where the window is right. Each window system has its own.
+void MoveShownWindow(QWidget* window, QPoint framePosition);
 
 // Switches staying on top of other windows on a visible window without hiding or moving it.
 // Staying on top, it stays above the program's own windows too.
@@ -59,5 +70,29 @@ void SystemMessageBox(const QString& text, int style);
 // Makes a shown window a group of its own: window managers lift the windows of a group to the
 // layer of its highest member. Each window system has its own.
 void LeaveWindowGroup(QWidget* window);
+
+// What the desktop's window manager does for the program's windows where desktops differ. main
+// makes the window system's own (SystemWindowManager); a test makes one that does what it needs.
+class WindowManager : public InUse<WindowManager> {
+public:
+    virtual ~WindowManager() = default;
+    // Whether it keeps a window above all others when asked, and takes it out again.
+    virtual bool KeepsWindowsAbove() = 0;
+    // Moves the window with the pointer, as a press on a title bar does, while the button that
+    // went down at grabbedAt (global) is held, and returns once it is up; false at once where it
+    // offers no such move, or the button is up already.
+    virtual bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) = 0;
+
+protected:
+    WindowManager() = default;
+};
+
+// Each window system has its own.
+class SystemWindowManager final : public WindowManager {
+public:
+    SystemWindowManager();
+    bool KeepsWindowsAbove() override;
+    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) override;
+};
 
 } // namespace yurane::platform

@@ -1,6 +1,7 @@
 """After "終了(&X)" the text the program put on the clipboard stays there: with no clipboard
-manager running, a holder process offers it until another program copies. The holder offers
-the whole text or nothing, and goes on when the program has stopped waiting for it."""
+manager running, or one that takes none of it, a holder process offers it until another program
+copies. The holder offers the whole text or nothing, and goes on when the program has stopped
+waiting for it."""
 
 from harness import wait
 from harness.processes import ended
@@ -39,6 +40,15 @@ def test_a_clipboard_manager_takes_the_text_over(program, clipboard, keyboard):
     assert "saved aＸcaＸc" in manager._lines()
     assert not program.clipboard_holders()
     clipboard.holds("aＸcaＸc")
+
+
+def test_a_manager_that_takes_nothing_leaves_the_text_to_the_holder(program, clipboard,
+                                                                    keyboard):
+    manager = clipboard.manager(takes=False)
+    replace_and_quit(program, clipboard, keyboard)
+    assert "answered" in manager._lines(), "the program asked the manager first"
+    clipboard.holds("aＸcaＸc")
+    assert len(program.clipboard_holders()) == 1
 
 
 def test_nothing_is_kept_when_another_program_owns_the_clipboard(program, clipboard):

@@ -4,6 +4,7 @@
 #include "platform/ClipboardSystem.h"
 #include "platform/Controls.h"
 #include "platform/MsgBox.h"
+#include "platform/WindowSystem.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,20 @@ public:
     void Open(QMenu* menu, QPoint) override { drive(menu); }
 
     std::function<void(QMenu*)> drive = [](QMenu*) {};
+};
+
+// A window manager that does what the test says: by default one that keeps windows above and
+// leaves the program to move its windows itself.
+class ScriptedWindowManager final : public platform::WindowManager {
+public:
+    bool KeepsWindowsAbove() override { return keepsAbove; }
+    bool MoveWithPointer(QWidget* window, Qt::MouseButton button, QPointF grabbedAt) override {
+        return move && move(window, button, grabbedAt);
+    }
+
+    bool keepsAbove = true;
+    // Moves the window as the user's drag would and returns true; unset, no move is offered.
+    std::function<bool(QWidget* window, Qt::MouseButton button, QPointF grabbedAt)> move;
 };
 
 // Another clipboard whose reads or writes fail on demand, as an owner that does not deliver

@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QMouseEvent>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace yurane::testing {
 namespace {
 
@@ -208,6 +212,56 @@ TEST_F(IconWindowTest, TopmostSwitchFollowsItsCheckMarkAndEveryStartIsOnTop) {
     Start();
     EXPECT_TRUE(FrmMain->mnuTop->isChecked());
     EXPECT_TRUE(staysOnTop());
+}
+
+// A window manager without an "above" state would leave the check mark saying what it cannot
+// do; one that comes to keep windows above offers the switch again.
+TEST_F(IconWindowTest, WhereNoWindowStaysAboveTheTopmostSwitchIsOffAndDisabled) {
+    windowManager.keepsAbove = false;
+    Start();
+    std::optional<bool> enabled;
+    std::optional<bool> checked;
+    OnPopup([&](QMenu*) {
+        enabled = FrmMain->mnuTop->isEnabled();
+        checked = FrmMain->mnuTop->isChecked();
+    });
+    RightClickIcon();
+    EXPECT_EQ(enabled, false);
+    EXPECT_EQ(checked, false);
+    EXPECT_FALSE(staysOnTop());
+
+    windowManager.keepsAbove = true;
+    ChooseFromMenu(QStringLiteral("常に手前に表示"));
+    EXPECT_TRUE(FrmMain->mnuTop->isChecked());
+    EXPECT_TRUE(staysOnTop());
+}
+
+// The window manager carries the drag with either button, from where the press was; the drop
+// snaps into the work area after it, as after the program's own drag.
+TEST_F(IconWindowTest, WhereTheWindowManagerMovesWindowsTheDropStillSnapsBack) {
+    Start();
+    const std::optional<WorkArea> area = Screen.AvailableArea();
+    ASSERT_TRUE(area.has_value());
+    const float right = Screen.TwipsPerPixelX() * static_cast<float>(area->right);
+    const float bottom = Screen.TwipsPerPixelY() * static_cast<float>(area->bottom);
+    std::vector<std::pair<Qt::MouseButton, QPointF>> moves;
+    windowManager.move = [&](QWidget* window, Qt::MouseButton button, QPointF grabbedAt) {
+        moves.emplace_back(button, grabbedAt);
+        window->move(area->right - window->width() / 2, area->bottom - window->height() / 2);
+        return true;
+    };
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        FrmMain->Move(1500, 3000);
+        OnPopup([](QMenu*) {});
+        sendMouse(FrmMain->ImgForm, QEvent::MouseButtonPress, button);
+        if (button != Qt::RightButton) {
+            EXPECT_EQ(FrmMain->Left(), right - FrmMain->Width());
+            EXPECT_EQ(FrmMain->Top(), bottom - FrmMain->Height());
+        }
+    }
+    const QPointF pressedAt = FrmMain->ImgForm->mapToGlobal(QPointF(8, 8));
+    const decltype(moves) expected{{Qt::LeftButton, pressedAt}, {Qt::MiddleButton, pressedAt}};
+    EXPECT_EQ(moves, expected) << "the right button opens the menu";
 }
 
 } // namespace

@@ -112,6 +112,7 @@ protected:
 
     std::vector<RecordedBox> boxes;
     int endings = 0; // how often the last form was unloaded
+    test::ScriptedWindowManager windowManager;
 
 private:
     static void waitForModal(std::function<void(QWidget*)> action, int turnsLeft);

@@ -15,6 +15,7 @@
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
 #include "platform/Screen.h"
+#include "platform/WindowSystem.h"
 
 namespace yurane {
 
@@ -144,7 +145,7 @@ void FrmMainForm::ImgForm_MouseDown(int button) {
     }
     mGrabX = 0;
     mGrabY = 0;
-    FollowPointerUntilRelease(this, ImgForm->PressPosition());
+    FollowPointerUntilRelease(this, button, ImgForm->PressPosition());
     Move_InWorkArea(roundHalfEven(Left()), roundHalfEven(Top()));
 }
 
@@ -221,6 +222,17 @@ void FrmMainForm::Retry_FailedRead() {
     }
 }
 
+// Where the window manager keeps no window above the others, "常に手前に表示" cannot do what its
+// check mark says: it shows none and cannot be chosen.
+void FrmMainForm::Check_TopMostSupport() {
+    const bool supported = WindowManager::Current().KeepsWindowsAbove();
+    mnuTop->setEnabled(supported);
+    if (!supported && mnuTop->isChecked()) {
+        mnuTop->setChecked(false);
+        Set_TopMost(*this, 0);
+    }
+}
+
 void FrmMainForm::Show_Menu(MenuAt at) {
     Retry_FailedRead();
     const bool text = Clipboard().GetFormat(vbCFText);
@@ -242,6 +254,7 @@ void FrmMainForm::Show_Menu(MenuAt at) {
     }
     mnuUndo->setEnabled(!gUndoText.isEmpty());
     mnuOpt->setEnabled(gReplacing == 0);
+    Check_TopMostSupport();
     if (at == MenuAt::Icon) {
         PopupMenu(mnuMain, ImgForm->mapToGlobal(QPoint(0, ImgForm->height())));
     } else {

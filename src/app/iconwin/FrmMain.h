@@ -56,6 +56,7 @@ private:
     enum class MenuAt { Pointer, Icon };
     void Show_Menu(MenuAt at = MenuAt::Pointer);
     void Retry_FailedRead();
+    void Check_TopMostSupport();
     void buildMenu();
 
     int16_t mGrabX = 0;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 namespace yurane::platform {
 
@@ -11,6 +12,10 @@ QString PrepareWindowSystem() {
 }
 
 void EndWhenDisplayCloses(std::function<void()>) {}
+
+Qt::WindowType TaskbarlessWindowType() {
+    return Qt::Tool;
+}
 
 // Where the window system has no such hint, the tool-window type already keeps a window out
 // of the task bar.
@@ -23,7 +28,15 @@ QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }
 
+QMargins ShownFrameMargins(const QWidget* window) {
+    return window->windowHandle()->frameMargins();
+}
+
 void AwaitFramePosition(const QWidget*, QPoint) {}
+
+void MoveShownWindow(QWidget* window, QPoint framePosition) {
+    window->move(framePosition);
+}
 
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget*) {
     return std::nullopt;

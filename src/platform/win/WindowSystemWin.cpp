@@ -26,6 +26,10 @@ QString PrepareWindowSystem() {
 
 void EndWhenDisplayCloses(std::function<void()>) {}
 
+Qt::WindowType TaskbarlessWindowType() {
+    return Qt::Tool;
+}
+
 // A tool window has no task-bar button on Windows.
 void ExcludeFromTaskbar(QWidget*) {}
 
@@ -41,7 +45,15 @@ QPoint FramePosition(const QWidget* window) {
     return window->pos();
 }
 
+QMargins ShownFrameMargins(const QWidget* window) {
+    return window->windowHandle()->frameMargins();
+}
+
 void AwaitFramePosition(const QWidget*, QPoint) {}
+
+void MoveShownWindow(QWidget* window, QPoint framePosition) {
+    window->move(framePosition);
+}
 
 // Qt works out the frame of a window it has created, before the window is shown: a stand-in of
 // the same kind tells, without creating the form's own window this early.

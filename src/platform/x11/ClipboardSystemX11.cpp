@@ -165,14 +165,13 @@ bool X11ClipboardSystem::SetUtf8(QByteArray utf8) {
     return time && owner_.TakeUtf8(std::move(utf8), *time);
 }
 
-// With a clipboard manager running it takes the text over; otherwise a holder of our own does.
+// With a clipboard manager running it takes the text over; otherwise, or where it took none of
+// it, a holder of our own does.
 void X11ClipboardSystem::KeepAfterExit() {
     if (!owner_.Owns()) {
         return;
     }
-    if (managerRuns()) {
-        handOverToManager();
-    } else {
+    if (!managerRuns() || !handOverToManager()) {
         HandToHolder(owner_.Utf8());
     }
 }
@@ -184,22 +183,35 @@ bool X11ClipboardSystem::managerRuns() {
 }
 
 // The manager asks us for the targets it keeps while we wait for its answer, which comes when
-// it has them; it takes the clipboard on the way, which does not end the wait.
-void X11ClipboardSystem::handOverToManager() {
+// it has them; it takes the clipboard on the way, which does not end the wait. True when it has
+// taken the text: weston's X11 bridge names itself the manager and answers at once, without
+// asking for anything, and then offers an empty text.
+bool X11ClipboardSystem::handOverToManager() {
     const std::optional<xcb_timestamp_t> time = serverTime();
     if (!time) {
-        return;
+        return false;
     }
     xcb_convert_selection(connection_, window_, atoms_[Manager], atoms_[SaveTargets],
                           atoms_[TransferProperty], *time);
     xcb_flush(connection_);
-    waitFor(
-        [this](const xcb_generic_event_t& event) {
-            return (event.response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+    bool asked = false;
+    const auto answer = waitFor(
+        [this, &asked](const xcb_generic_event_t& event) {
+            const uint8_t type = event.response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                asked = asked ||
+                        reinterpret_cast<const xcb_selection_request_event_t&>(event).selection ==
+                            atoms_[Clipboard];
+                return false;
+            }
+            return type == XCB_SELECTION_NOTIFY &&
                    reinterpret_cast<const xcb_selection_notify_event_t&>(event).selection ==
                        atoms_[Manager];
         },
         kManagerPatience, false);
+    return answer && asked &&
+           reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property !=
+               XCB_ATOM_NONE;
 }
 
 X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {

@@ -73,7 +73,7 @@ private:
                                           std::chrono::steady_clock::time_point latest =
                                               std::chrono::steady_clock::time_point::max());
     bool managerRuns();
-    void handOverToManager();
+    bool handOverToManager();
 
     void readEvents();
     void handle(const xcb_generic_event_t& event);

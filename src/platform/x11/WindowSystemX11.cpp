@@ -1,5 +1,7 @@
 #include "platform/WindowSystem.h"
 
+#include "platform/x11/Ewmh.h"
+#include "platform/x11/FramesX11.h"
 #include "platform/x11/Xcb.h"
 
 #include <QCoreApplication>
@@ -12,21 +14,15 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <utility>
 
 namespace yurane::platform {
 namespace {
-
-xcb_window_t rootWindow(xcb_connection_t* connection) {
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
 
 // Qt exits with status 1 the moment its event handling finds its X connection broken (the
 // server gone), right after it warns of it. A notice of our own, an event or our connection's
@@ -63,42 +59,27 @@ void endAtDisplayLoss(QtMsgType type, const QMessageLogContext& context, const Q
     }
 }
 
-bool supportedByWindowManager(xcb_connection_t* connection, xcb_atom_t feature) {
-    const PropertyReply supported =
-        getProperty(connection, rootWindow(connection), internAtom(connection, "_NET_SUPPORTED"),
-                    XCB_ATOM_ATOM, 4096);
-    if (!supported || supported->format != 32) {
-        return false;
-    }
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-    const int count = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + count, feature) != atoms + count;
-}
-
 // Device pixels to Qt's logical pixels.
 int logical(int devicePixels, const QWidget* window) {
     return qRound(devicePixels / window->devicePixelRatioF());
 }
 
-std::optional<QMargins> readFrameExtents(xcb_connection_t* connection, xcb_window_t id,
-                                         xcb_atom_t extents, const QWidget* window) {
-    const PropertyReply reply = getProperty(connection, id, extents, XCB_ATOM_CARDINAL, 4);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+std::optional<QMargins> readFrameExtents(const Ewmh& ewmh, xcb_window_t id, const QWidget* window) {
+    xcb_ewmh_get_extents_reply_t sides;
+    if (xcb_ewmh_get_frame_extents_reply(ewmh.ewmh, xcb_ewmh_get_frame_extents(ewmh.ewmh, id),
+                                         &sides, nullptr) == 0) {
         return std::nullopt;
     }
-    const auto* sides = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-    const auto side = [&](int i) { return logical(static_cast<int>(sides[i]), window); };
-    return QMargins(side(0), side(2), side(1), side(3)); // left, right, top, bottom
+    const auto side = [&](uint32_t pixels) { return logical(static_cast<int>(pixels), window); };
+    return QMargins(side(sides.left), side(sides.top), side(sides.right), side(sides.bottom));
 }
 
 // Asks the window manager what frame it will give the window, and waits a little for the answer
 // in _NET_FRAME_EXTENTS. The question is asked for a stand-in of the same kind: creating the
 // form's own native window this early would fix how Qt positions it before the form says
 // whether its position includes the frame.
-std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, const QWidget* window) {
-    const xcb_atom_t request = internAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = internAtom(connection, "_NET_FRAME_EXTENTS");
-    if (request == XCB_ATOM_NONE || !supportedByWindowManager(connection, request)) {
+std::optional<QMargins> requestFrameExtents(const Ewmh& ewmh, const QWidget* window) {
+    if (!SupportedByWindowManager(ewmh, ewmh.ewmh->_NET_REQUEST_FRAME_EXTENTS).value_or(false)) {
         return std::nullopt;
     }
     QWindow standIn; // a fixed size, too, matters: a resizable window gets grips
@@ -107,18 +88,11 @@ std::optional<QMargins> requestFrameExtents(xcb_connection_t* connection, const 
     standIn.setMaximumSize(window->maximumSize());
     standIn.create();
     const auto id = static_cast<xcb_window_t>(standIn.winId());
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(connection, 0, rootWindow(connection),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
+    xcb_ewmh_request_frame_extents(ewmh.ewmh, ewmh.screen, id);
+    xcb_flush(ewmh.Connection());
     const QDeadlineTimer answerDue(500);
     do {
-        if (auto margins = readFrameExtents(connection, id, extents, window)) {
+        if (auto margins = readFrameExtents(ewmh, id, window)) {
             return margins;
         }
         QThread::msleep(2);
@@ -166,53 +140,50 @@ void EndWhenDisplayCloses(std::function<void()> end) {
 // Qt sets no _NET_WM_STATE_SKIP_TASKBAR for tool windows on X11. Before the window is mapped
 // the state is the window's own property (Qt keeps atoms it does not know when it maps).
 void ExcludeFromTaskbar(QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) {
+    const Ewmh* ewmh = QtEwmh();
+    if (ewmh == nullptr) {
         return;
     }
-    const xcb_atom_t state = internAtom(connection, "_NET_WM_STATE");
-    const xcb_atom_t skipTaskbar = internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR");
-    if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE) {
-        return;
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
-                        &skipTaskbar);
-    xcb_flush(connection);
+    const xcb_atom_t skipTaskbar = ewmh->ewmh->_NET_WM_STATE_SKIP_TASKBAR;
+    xcb_change_property(ewmh->Connection(), XCB_PROP_MODE_APPEND,
+                        static_cast<xcb_window_t>(window->winId()), ewmh->ewmh->_NET_WM_STATE,
+                        XCB_ATOM_ATOM, 32, 1, &skipTaskbar);
+    xcb_flush(ewmh->Connection());
 }
 
-// _NET_WM_DESKTOP 0xFFFFFFFF: on all desktops. Before the window is mapped, as its own
-// property, which the window manager reads when it takes the window on.
+// weston neither places nor moves a tool window: there the icon is a normal window.
+Qt::WindowType TaskbarlessWindowType() {
+    const Ewmh* ewmh = QtEwmh();
+    return ewmh != nullptr && IsWestonWindowManager(*ewmh) ? Qt::Window : Qt::Tool;
+}
+
+// Before the window is mapped, as its own property, which the window manager reads when it
+// takes the window on.
 void ShowOnEveryWorkspace(QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) {
+    const Ewmh* ewmh = QtEwmh();
+    if (ewmh == nullptr) {
         return;
     }
-    const xcb_atom_t desktop = internAtom(connection, "_NET_WM_DESKTOP");
-    if (desktop == XCB_ATOM_NONE) {
-        return;
-    }
-    const uint32_t everyDesktop = 0xFFFFFFFF;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window->winId()), desktop, XCB_ATOM_CARDINAL, 32,
-                        1, &everyDesktop);
-    xcb_flush(connection);
+    constexpr uint32_t everyDesktop = 0xFFFFFFFF;
+    xcb_ewmh_set_wm_desktop(ewmh->ewmh, static_cast<xcb_window_t>(window->winId()), everyDesktop);
+    xcb_flush(ewmh->Connection());
 }
 
 // Qt's own record of a window's position can be left at the place it had before the window
 // manager reparented it, so a shown window's position is asked of the X server.
 QPoint FramePosition(const QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || !window->isVisible() || window->windowHandle() == nullptr) {
+    const Ewmh* ewmh = QtEwmh();
+    if (ewmh == nullptr || !window->isVisible() || window->windowHandle() == nullptr) {
         return window->pos();
     }
+    xcb_connection_t* connection = ewmh->Connection();
     const auto cookie = xcb_translate_coordinates(
-        connection, static_cast<xcb_window_t>(window->winId()), rootWindow(connection), 0, 0);
+        connection, static_cast<xcb_window_t>(window->winId()), ewmh->Root(), 0, 0);
     const auto reply = owned(xcb_translate_coordinates_reply(connection, cookie, nullptr));
     if (!reply) {
         return window->pos();
     }
-    const QMargins frame = window->windowHandle()->frameMargins();
+    const QMargins frame = ShownFrameMargins(window);
     return {logical(reply->dst_x, window) - frame.left(),
             logical(reply->dst_y, window) - frame.top()};
 }
@@ -227,20 +198,13 @@ void LeaveWindowGroup(QWidget* window) {
         return;
     }
     const auto id = static_cast<xcb_window_t>(window->winId());
-    constexpr uint32_t windowGroupHint = 1U << 6;
-    constexpr uint32_t hintsLength = 9; // ICCCM's WM_HINTS: flags, ..., window_group at 8
-    std::array<uint32_t, hintsLength> hints{};
-    if (const PropertyReply reply =
-            getProperty(connection, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, hintsLength);
-        reply && reply->format == 32) {
-        std::memcpy(
-            hints.data(), xcb_get_property_value(reply.get()),
-            std::min<std::size_t>(sizeof hints, xcb_get_property_value_length(reply.get())));
+    xcb_icccm_wm_hints_t hints{};
+    if (xcb_icccm_get_wm_hints_reply(connection, xcb_icccm_get_wm_hints(connection, id), &hints,
+                                     nullptr) == 0) {
+        hints = {};
     }
-    hints[0] |= windowGroupHint;
-    hints[8] = id;
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS,
-                        32, hintsLength, hints.data());
+    xcb_icccm_wm_hints_set_window_group(&hints, id);
+    xcb_icccm_set_wm_hints(connection, id, &hints);
     xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
     xcb_flush(connection);
 }
@@ -252,18 +216,27 @@ void AwaitFramePosition(const QWidget* window, QPoint position) {
     }
 }
 
+// Qt takes the position for its frame's and records the window inside by its own measure of the
+// frame, which counts weston's shadow in; weston moves no window for the program, so the record
+// would keep a place the window is not at.
+void MoveShownWindow(QWidget* window, QPoint framePosition) {
+    window->move(framePosition);
+    AwaitFramePosition(window, framePosition);
+    ReportPlace(window);
+}
+
 // The window manager decorates windows alike that have the same flags and are alike fixed in
 // size or not.
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr) {
+    const Ewmh* ewmh = QtEwmh();
+    if (ewmh == nullptr) {
         return std::nullopt;
     }
     static QHash<QPair<int, bool>, std::optional<QMargins>> byKind;
     const QPair<int, bool> kind(window->windowFlags().toInt(),
                                 window->minimumSize() == window->maximumSize());
     if (!byKind.contains(kind)) {
-        byKind.insert(kind, requestFrameExtents(connection, window));
+        byKind.insert(kind, requestFrameExtents(*ewmh, window));
     }
     return byKind.value(kind);
 }

@@ -1,5 +1,5 @@
 """Controls as assistive technology finds them: Qt's accessibility bridge over AT-SPI gives
-each control's role, name, screen rectangle and text.
+each control's role, name, screen rectangle and text, and a pop-up menu's items.
 
 The AT-SPI library binds itself to the first session bus it meets, and every desktop has its
 own bus, so the lookups run in a helper process per desktop (`python3 -m harness.a11y`),
@@ -89,6 +89,58 @@ class Controls:
         return wait.until(look, f"{window} shows a {role} after the label {label!r}")
 
 
+class MenuItem:
+    def __init__(self, data):
+        self.name = data["name"]
+        self.enabled = data["enabled"]
+        self.checked = data["checked"]
+
+    def __repr__(self):
+        return f"{self.name!r} enabled={self.enabled} checked={self.checked}"
+
+
+def menu_items(desktop, pid, open_menu):
+    """The items of the next pop-up menu the process shows, once open_menu() has opened it: Qt's
+    menus are in no window's tree, but a menu that shows says so, and lists its items, check
+    marks included."""
+    helper = subprocess.Popen(
+        [sys.executable, "-m", "harness.a11y", "menu", str(pid)], env=desktop.env,
+        stdout=subprocess.PIPE, cwd=os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    try:
+        assert helper.stdout.readline() == b"ready\n", "the accessibility helper ended"
+        open_menu()
+        line = helper.stdout.readline()
+    finally:
+        helper.kill()
+        helper.wait()
+    assert line, "no pop-up menu showed"
+    return {item.name: item for item in map(MenuItem, json.loads(line))}
+
+
+def _watch_menu(pid):
+    import pyatspi
+    from gi.repository import GLib
+
+    def shown(event):
+        menu = event.source
+        if (event.detail1 != 1 or menu.getRoleName() != "popup menu"
+                or menu.get_process_id() != pid):
+            return
+        items = []
+        for item in menu:
+            if item is not None and item.getRoleName() == "menu item":
+                state = item.getState()
+                items.append({"name": item.name, "enabled": state.contains(pyatspi.STATE_ENABLED),
+                              "checked": state.contains(pyatspi.STATE_CHECKED)})
+        print(json.dumps(items), flush=True)
+        pyatspi.Registry.stop()
+
+    pyatspi.Registry.registerEventListener(shown, "object:state-changed:showing")
+    print("ready", flush=True)
+    GLib.timeout_add_seconds(int(wait.TIMEOUT), pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+
+
 def _dump(pid):
     import pyatspi
 
@@ -131,4 +183,7 @@ def _serve():
 
 
 if __name__ == "__main__":
-    _serve()
+    if sys.argv[1:2] == ["menu"]:
+        _watch_menu(int(sys.argv[2]))
+    else:
+        _serve()

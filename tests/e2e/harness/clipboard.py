@@ -86,10 +86,11 @@ class Clipboard:
         return self._spawn_owner("storm", {"texts": texts, "start": start_file,
                                            "stop": stop_file}, ready="storming")
 
-    def manager(self):
+    def manager(self, takes=True):
         """A clipboard manager: takes over the text of a program that ends (SAVE_TARGETS) and
-        then owns the clipboard itself."""
-        return self._spawn_owner("manager", {}, ready="managing")
+        then owns the clipboard itself. takes=False: one that answers at once without taking
+        anything, as weston's X11 bridge does."""
+        return self._spawn_owner("manager", {"takes": takes}, ready="managing")
 
     def _spawn_owner(self, mode, plan, ready="owner"):
         n = len(self.offers) + 1
@@ -381,7 +382,11 @@ def _manage(log_path, plan):
     text = None
     while True:
         e = x.next_event()
-        if e.type == X.SelectionRequest and e.selection == manager and e.target == save:
+        if (e.type == X.SelectionRequest and e.selection == manager and e.target == save
+                and not plan["takes"]):
+            log.write("answered\n")
+            owner.notify(e, e.property)
+        elif e.type == X.SelectionRequest and e.selection == manager and e.target == save:
             owner.window.convert_selection(owner.clipboard, utf8, saved, e.time)
             x.flush()
             while True:

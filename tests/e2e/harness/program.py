@@ -10,6 +10,7 @@ import subprocess
 import tempfile
 
 from harness import wait
+from harness.a11y import menu_items
 from harness.processes import ended, stop
 
 DIALOG_TITLE = "ゆらね"
@@ -237,6 +238,11 @@ class Instance:
         """Right-click on the icon; waits for the pop-up menu."""
         self.click_window(self.icon(), button=3)
         return wait.until(self.popup_menu, "the icon's pop-up menu opens")
+
+    def menu_items(self):
+        """Opens the icon's pop-up menu and returns its items by caption as a screen reader names
+        them (without the "&"); the menu stays open."""
+        return menu_items(self.desktop, self.pid, self.open_menu)
 
     def menu_choose(self, *keys):
         """Opens the icon's pop-up menu and presses the keys there (an access key, or arrows

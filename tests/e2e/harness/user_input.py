@@ -15,6 +15,8 @@ DOUBLE_CLICK_GAP = 0.5  # more than Qt's default double-click time of 400 ms
 CLICK_PACE = 0.08  # between the clicks of a double-click, as a hand makes them
 MOTION_STEP = 8  # pixels
 MOTION_PACE = 0.005  # seconds between motions, about as often as a real mouse reports
+FOLLOW_STEPS = 10  # of 2 pixels, at the start of a drag, each waiting up to FOLLOW_WAIT seconds
+FOLLOW_WAIT = 0.2  # for the window to follow; after the last step it must, however long it takes
 
 
 class Keyboard:
@@ -117,10 +119,12 @@ class Mouse:
         wait.until(lambda: self.position() == (to_x, to_y), f"the pointer reaches {to_x},{to_y}")
 
     def drag_window(self, window, button, dx, dy, after_press=None):
-        """Grabs the window in its middle, moves the pointer by dx, dy and releases. After the
-        first small step it waits briefly until the window follows, so that a drag by the
-        window manager has begun (the drag goes on regardless; the caller checks where the
-        window ends up)."""
+        """Grabs the window in its middle, moves the pointer by dx, dy and releases. It goes a
+        few pixels at a time until the window follows, so that a drag has begun: the program
+        hands it to the window manager once the pointer has gone further than a double-click
+        may, and a release before the program has seen that is a click. Past the last of those
+        steps the window must follow, however long a busy program takes; the caller checks
+        where it ends up."""
         start = window.position()
         x, y = window.middle()
         self.move(x, y)
@@ -129,11 +133,15 @@ class Mouse:
             after_press()
         if dx or dy:
             sign = lambda v: (v > 0) - (v < 0)  # noqa: E731
-            self.move(x + 4 * sign(dx), y + 4 * sign(dy))
-            try:
-                wait.until(lambda: window.position() != start, "the window follows", timeout=2)
-            except AssertionError:
-                pass
+            follows = lambda: window.position() != start  # noqa: E731
+            for step in range(1, FOLLOW_STEPS + 1):
+                self.move(x + 2 * step * sign(dx), y + 2 * step * sign(dy))
+                try:
+                    wait.until(follows, "the window follows", timeout=FOLLOW_WAIT)
+                    break
+                except AssertionError:
+                    if step == FOLLOW_STEPS:
+                        wait.until(follows, "the window follows the drag")
             self.glide(x + dx, y + dy)
         self.release(button)
 
