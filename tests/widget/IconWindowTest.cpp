@@ -136,7 +136,7 @@ class IconPressTest : public ProgramFixture, public ::testing::WithParamInterfac
 // so the drag ends where it started.
 TEST_P(IconPressTest, RightButtonOpensTheMenuOtherButtonsDragAndSnapBack) {
     Start();
-    const std::optional<WorkArea> area = Screen.AvailableArea();
+    const std::optional<WorkArea> area = Screen.AvailableArea(&FrmMain.Get());
     ASSERT_TRUE(area.has_value());
     const float right = Screen.TwipsPerPixelX() * static_cast<float>(area->right);
     const float bottom = Screen.TwipsPerPixelY() * static_cast<float>(area->bottom);
