@@ -23,6 +23,8 @@ def windows_path(wine, path):
 
 class Installation:
     def __init__(self, wine, mouse, keyboard):
+        # Wine makes the Start-menu entry's name, beyond ASCII, only in a UTF-8 locale.
+        wine.env["LOCPATH"] = os.environ["YURANE_WINE_LOCALES"]
         self.wine = wine
         self.folder = wine.user_folder("AppData", "Local", "Programs", "yurane")
         self.exe = os.path.join(self.folder, "yurane.exe")
