@@ -16,7 +16,7 @@ packages=(
   libwayland-dev librust-wayland-protocols-dev
   sway mutter kwin-wayland xwayland wl-clipboard
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build googletest icoutils
-  wine wine64 nsis
+  wine wine64 nsis locales
 )
 
 missing=()

@@ -70,6 +70,34 @@ Placement placeFromSaved(const QString& topText, const QString& leftText, Screen
     return {SavedPlace::Restore, savedTop, savedLeft};
 }
 
+qsizetype screenOfWindow(const QRect& window, const QList<QRect>& screens) {
+    // Overlap as a positive area; a screen apart from the window as minus its squared distance.
+    const auto closeness = [&window](const QRect& screen) -> int64_t {
+        const QRect common = screen.intersected(window);
+        if (!common.isEmpty()) {
+            return int64_t{common.width()} * common.height();
+        }
+        const auto gap = [](int64_t firstEnd, int64_t secondStart) {
+            return std::max<int64_t>(0, secondStart - firstEnd);
+        };
+        const int64_t dx = std::max(gap(int64_t{window.x()} + window.width(), screen.x()),
+                                    gap(int64_t{screen.x()} + screen.width(), window.x()));
+        const int64_t dy = std::max(gap(int64_t{window.y()} + window.height(), screen.y()),
+                                    gap(int64_t{screen.y()} + screen.height(), window.y()));
+        return -(dx * dx + dy * dy) - 1;
+    };
+    qsizetype best = -1;
+    int64_t bestCloseness = 0;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const int64_t c = closeness(screens[i]);
+        if (best < 0 || c > bestCloseness) {
+            best = i;
+            bestCloseness = c;
+        }
+    }
+    return best;
+}
+
 WorkArea wholeScreenWorkArea(ScreenTwips screen, TwipsPerPixel tpp) {
     return {0, 0, roundHalfEven(double{screen.width} / tpp.x),
             roundHalfEven(double{screen.height} / tpp.y)};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -36,6 +38,11 @@ struct TwipsPerPixel {
     float x;
     float y;
 };
+
+// The screen a window is on, of screens given by their geometry: the one that holds the largest
+// part of the window, else the nearest, the first of equals; -1 when there is none. A window
+// dropped on a second screen snaps into that screen's work area.
+qsizetype screenOfWindow(const QRect& window, const QList<QRect>& screens);
 
 // The whole screen as a work area, for when the system gives none.
 WorkArea wholeScreenWorkArea(ScreenTwips screen, TwipsPerPixel tpp);

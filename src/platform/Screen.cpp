@@ -15,6 +15,17 @@ QScreen* primary() {
     return QGuiApplication::primaryScreen();
 }
 
+QScreen* screenOf(const QWidget* window) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QList<QRect> geometries;
+    geometries.reserve(screens.size());
+    for (const QScreen* screen : screens) {
+        geometries.append(screen->geometry());
+    }
+    const qsizetype index = screenOfWindow(window->frameGeometry(), geometries);
+    return index < 0 ? primary() : screens[index];
+}
+
 } // namespace
 
 float ScreenMetrics::TwipsPerPixelX() const {
@@ -33,8 +44,8 @@ float ScreenMetrics::Height() const {
     return ToTwipsY(primary()->geometry().height());
 }
 
-std::optional<WorkArea> ScreenMetrics::AvailableArea() const {
-    const QRect area = primary()->availableGeometry();
+std::optional<WorkArea> ScreenMetrics::AvailableArea(const QWidget* window) const {
+    const QRect area = screenOf(window)->availableGeometry();
     if (area.isEmpty()) {
         return std::nullopt;
     }

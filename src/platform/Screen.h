@@ -18,8 +18,9 @@ public:
 
     ScreenTwips Size() const { return {Width(), Height()}; }
     TwipsPerPixel Factors() const { return {TwipsPerPixelX(), TwipsPerPixelY()}; }
-    // The part of the primary screen not covered by panels, in pixels; nullopt when unknown.
-    std::optional<WorkArea> AvailableArea() const;
+    // The part not covered by panels of the screen the window is on, in pixels; nullopt when
+    // unknown.
+    std::optional<WorkArea> AvailableArea(const QWidget* window) const;
 
     int ToPixelsX(float twips) const;
     int ToPixelsY(float twips) const;

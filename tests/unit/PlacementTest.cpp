@@ -75,6 +75,33 @@ TEST(WholeScreenWorkArea, DividesTheScreenByTheFactorsRoundingHalvesToEven) {
     }
 }
 
+// A 1024 x 768 primary screen with a 1280 x 1024 one to its right and a 800 x 600 one to its left,
+// both higher up; the window is 38 x 39.
+TEST(ScreenOfWindow, TheScreenHoldingMostOfTheWindowElseTheNearest) {
+    const QList<QRect> screens = {
+        {0, 0, 1024, 768}, {1024, -256, 1280, 1024}, {-800, -600, 800, 600}};
+    const struct {
+        const char* what;
+        QPoint at;
+        qsizetype screen;
+    } cases[] = {
+        {"inside the primary", {300, 200}, 0},
+        {"inside the right one", {1500, -100}, 1},
+        {"more on the right one", {1010, 300}, 1},
+        {"more on the primary", {1000, 300}, 0},
+        {"halves alike: the first", {1005, 300}, 0},
+        {"beyond the right one's right edge", {2400, 0}, 1},
+        {"below the primary", {300, 900}, 0},
+        {"below the right one, nearer to it", {1100, 800}, 1},
+        {"in the gap above the primary, nearer the left one", {20, -300}, 2},
+        {"in the gap above the primary, nearer the right one", {990, -300}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(screenOfWindow(QRect(c.at, QSize(38, 39)), screens), c.screen);
+    }
+    EXPECT_EQ(screenOfWindow({0, 0, 38, 39}, {}), -1);
+}
 // The icon window at 15 twips per pixel on a 1024 x 768 screen with the task bar below.
 constexpr TwipsPerPixel tpp15{15, 15};
 constexpr WorkArea taskBarBelow{0, 0, 1024, 738};

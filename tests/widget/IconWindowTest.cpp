@@ -7,8 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <optional>
 #include <utility>
@@ -140,7 +142,7 @@ class IconPressTest : public ProgramFixture, public ::testing::WithParamInterfac
 // so the drag ends where it started.
 TEST_P(IconPressTest, RightButtonOpensTheMenuOtherButtonsDragAndSnapBack) {
     Start();
-    const std::optional<WorkArea> area = Screen.AvailableArea();
+    const std::optional<WorkArea> area = Screen.AvailableArea(&FrmMain.Get());
     ASSERT_TRUE(area.has_value());
     const float right = Screen.TwipsPerPixelX() * static_cast<float>(area->right);
     const float bottom = Screen.TwipsPerPixelY() * static_cast<float>(area->bottom);
@@ -163,6 +165,24 @@ TEST_P(IconPressTest, RightButtonOpensTheMenuOtherButtonsDragAndSnapBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, IconPressTest, ::testing::ValuesIn(kPressCases), CaseName);
+
+// Dropped mostly on the second screen (to the right of the primary, higher up), past its top and
+// right edges: the icon snaps onto those edges, not back into the primary screen.
+TEST_F(IconWindowTest, DropOnTheSecondScreenSnapsIntoItsWorkArea) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    ASSERT_EQ(screens.size(), 2);
+    const QRect second = screens[1]->availableGeometry();
+    Start();
+    const float tx = Screen.TwipsPerPixelX();
+    const float ty = Screen.TwipsPerPixelY();
+    FrmMain->Move(tx * static_cast<float>(second.right() + 1) - FrmMain->Width() / 2,
+                  ty * static_cast<float>(second.top()) - FrmMain->Height() / 2);
+
+    sendMouse(FrmMain->ImgForm, QEvent::MouseButtonPress, Qt::LeftButton);
+
+    EXPECT_EQ(FrmMain->Left(), tx * static_cast<float>(second.right() + 1) - FrmMain->Width());
+    EXPECT_EQ(FrmMain->Top(), ty * static_cast<float>(second.top()));
+}
 
 TEST_F(IconWindowTest, DoubleClickOpensTheReplaceDialogAndTheIconStaysPut) {
     Start();

@@ -1,10 +1,33 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Qt's offscreen screen, and a second one to its right, higher up and with a panel-free work
+// area of its own: a window dropped there stays there.
+constexpr char kScreens[] = R"({"screens": [
+    {"name": "primary", "x": 0, "y": 0, "width": 800, "height": 600, "logicalDpi": 96,
+     "logicalBaseDpi": 96, "dpr": 1},
+    {"name": "second", "x": 800, "y": -200, "width": 1024, "height": 768, "logicalDpi": 96,
+     "logicalBaseDpi": 96, "dpr": 1}]})";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Beside the tests, by a relative path: Qt splits the platform's arguments at colons, and a
+    // Windows path has one.
+    static QTemporaryDir configDir(QStringLiteral("widget-tests-XXXXXX"));
+    QFile config(configDir.filePath(QStringLiteral("screens.json")));
+    if (!config.open(QIODevice::WriteOnly) || config.write(kScreens) < 0) {
+        return 1;
+    }
+    config.close();
+    qputenv("QT_QPA_PLATFORM",
+            "offscreen:configfile=" + QDir().relativeFilePath(config.fileName()).toLocal8Bit());
     // On Windows Qt's offscreen platform reads its fonts from a folder of font files, not from
     // the system's list: the system's own folder.
     if (qEnvironmentVariableIsSet("WINDIR") && !qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) {

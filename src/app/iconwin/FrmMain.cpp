@@ -203,7 +203,8 @@ void FrmMainForm::mnuEnd_Click() {
 }
 
 WorkArea FrmMainForm::Get_WorkArea() const {
-    return Screen.AvailableArea().value_or(wholeScreenWorkArea(Screen.Size(), Screen.Factors()));
+    return Screen.AvailableArea(this).value_or(
+        wholeScreenWorkArea(Screen.Size(), Screen.Factors()));
 }
 
 void FrmMainForm::Move_InWorkArea(int32_t left, int32_t top) {

@@ -31,14 +31,18 @@ def _out_of_time(signum, frame):
 
 def pytest_configure(config):
     config.addinivalue_line("markers", "dpi(value): the Wine prefix's screen DPI (LogPixels)")
+    config.addinivalue_line(
+        "markers", "desktop(margins): openbox margins (top, bottom, left, right) in pixels")
     signal.signal(signal.SIGTERM, _out_of_time)
     signal.signal(signal.SIGALRM, _out_of_time)
     signal.alarm(FILE_TIMEOUT)
 
 
 @pytest.fixture
-def desktop(tmp_path):
-    desk = Desktop(str(tmp_path / "desktop")).start()
+def desktop(request, tmp_path):
+    marker = request.node.get_closest_marker("desktop")
+    margins = marker.kwargs.get("margins", (0, 0, 0, 0)) if marker else (0, 0, 0, 0)
+    desk = Desktop(str(tmp_path / "desktop"), margins).start()
     yield desk
     desk.stop()
     desk.processes.dump_logs()  # shown with a failure only

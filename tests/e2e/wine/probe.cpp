@@ -5,6 +5,7 @@
 //   probe texts <hwnd>            the child controls' classes and texts (a message box)
 //   probe press <hwnd> <caption>  clicks the child button with that caption
 //   probe clipboard               the clipboard's CF_UNICODETEXT, or null
+//   probe workarea <hwnd>         the work area of the monitor the window is on
 #include <windows.h>
 
 #include <cstdio>
@@ -165,6 +166,16 @@ int clipboard() {
     return 0;
 }
 
+int workArea(HWND window) {
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
+        return 3;
+    }
+    std::printf("%s\n", rect(info.rcWork).c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +204,9 @@ int main(int argc, char** argv) {
     if (command == "clipboard") {
         return clipboard();
     }
-    std::fprintf(stderr, "usage: probe windows|texts|press|clipboard ...\n");
+    if (command == "workarea" && argc == 3) {
+        return workArea(handleArgument(argv[2]));
+    }
+    std::fprintf(stderr, "usage: probe windows|texts|press|clipboard|workarea ...\n");
     return 1;
 }

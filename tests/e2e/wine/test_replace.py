@@ -24,6 +24,8 @@ def test_replace_undo_and_quit(program, wine, clipboard, desktop):
     clipboard.holds("aXaX")
     assert wine.clipboard() == "aXaX"
 
+    # The box's owner takes clicks again once it has the keyboard back.
+    program.focused(TITLE)
     program.click_in(wine.window(TITLE), *UNDO_BUTTON)
     clipboard.holds("abcabc")
 

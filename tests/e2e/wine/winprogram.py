@@ -196,7 +196,8 @@ class WinProgram:
                 if w["visible"] and w["title"] == "yurane" and "Tool" in w["class"]:
                     return w
             return None
-        return wait.until(found, "the icon is shown")
+        # A first start of Wine in a fresh prefix takes long on a busy machine.
+        return wait.until(found, "the icon is shown", timeout=wait.TIMEOUT * 4)
 
     def icon_centre(self):
         x, y, width, height = self.icon()["rect"]
