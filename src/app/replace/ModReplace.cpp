@@ -9,6 +9,8 @@
 #include "platform/Errors.h"
 #include "platform/Events.h"
 
+#include <QScopeGuard>
+
 namespace yurane {
 
 using namespace platform;
@@ -52,6 +54,9 @@ std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& r
     gReplacing = 1;
     int32_t n = 0;
     ResumeNext([&] { n = Replace_String(gWorkText, source, replacement, {}, stops); });
+    // Nothing reads the result in gWorkText after the run: kept, it would outlive the clipboard's
+    // text once another program copies. gClipText and the clipboard hold it as long as they need.
+    const auto letGo = qScopeGuard([] { gWorkText = QString(); });
     if (cancelled(stops)) {
         return std::nullopt;
     }
