@@ -4,12 +4,15 @@
 #include "app/replace/FrmReplace.h"
 #include "core/EventThrottle.h"
 #include "core/ReplaceEngine.h"
+#include "core/Threads.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
 
 #include <QScopeGuard>
+
+#include <utility>
 
 namespace yurane {
 
@@ -65,7 +68,9 @@ std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& r
         // of the write reads the new text into gClipText.
         const QString textBefore = gClipText;
         Write_ClipboardText(gWorkText);
-        gUndoText = textBefore;
+        // A text read from another program lies on small pages: giving back those of the older
+        // undo text would hold up the message by 15–40 ms at 100 MB.
+        letGoAside(std::exchange(gUndoText, textBefore));
         FrmReplace->CmdUndo->setEnabled(true);
         gClipText = gWorkText;
         ResumeNext([] { FrmReplace->Get_ClipInfo(FrmReplaceForm::RereadClipboard); });
