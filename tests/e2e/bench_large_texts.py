@@ -16,7 +16,7 @@ import time
 import pytest
 
 from bench_whole_job import (REPLACEMENT, SEARCH, XCLIP_TIMEOUT, cores, listed_windows,
-                             make_text, read_back, wait_for_message_box)
+                             make_text, read_back, ready_to_replace, wait_for_message_box)
 
 MIB = 1024 * 1024
 PING_GOAL = 0.1  # seconds, while a copy of 1 GB is read
@@ -80,13 +80,7 @@ def test_large_texts(megabytes, program, settings, desktop, tmp_path, capsys):
     short = tmp_path / "short.txt"
     short.write_bytes("another program".encode())
 
-    settings.write("[Options]", "ClipCheck=1")
-    app = program.start()
-    icon = app.icon()
-    dialog = app.open_replace_dialog()
-    app.enter_replace(dialog, SEARCH, REPLACEMENT)
-    replace_button = app.controls.find(dialog, app.pid, "push button", "置換")
-    app.mouse.move(*replace_button.middle())
+    app, icon, replace_button = ready_to_replace(program, settings)
     desktop.ping(icon)
     start_mib = memory_mib(app.pid, "VmRSS")
     reset_peak(app.pid)

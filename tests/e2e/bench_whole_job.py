@@ -126,6 +126,19 @@ def wait_for_message_box(app, before):
         desktop.root.change_attributes(event_mask=X.NoEventMask)
 
 
+def ready_to_replace(program, settings):
+    """The program started watching, its dialog open with the strings typed and the pointer on
+    "置換"."""
+    settings.write("[Options]", "ClipCheck=1")
+    app = program.start()
+    icon = app.icon()
+    dialog = app.open_replace_dialog()
+    app.enter_replace(dialog, SEARCH, REPLACEMENT)
+    replace_button = app.controls.find(dialog, app.pid, "push button", "置換")
+    app.mouse.move(*replace_button.middle())
+    return app, icon, replace_button
+
+
 def program_job(app, icon, replace_button, source, log):
     """Seconds for the whole job and its steps, and the result. The icon and the button are
     looked up before: the lookups take longer than the steps timed."""
@@ -154,13 +167,7 @@ def test_whole_job_beside_sed(megabytes, program, settings, desktop, tmp_path, c
 
     peers = Desktop(str(tmp_path / "peers")).start()
     try:
-        settings.write("[Options]", "ClipCheck=1")
-        app = program.start()
-        icon = app.icon()
-        dialog = app.open_replace_dialog()
-        app.enter_replace(dialog, SEARCH, REPLACEMENT)
-        replace_button = app.controls.find(dialog, app.pid, "push button", "置換")
-        app.mouse.move(*replace_button.middle())
+        app, icon, replace_button = ready_to_replace(program, settings)
         sed, runs = [], []
         for round_ in range(ROUNDS):
             seconds, result = sed_job(peers, source)
