@@ -97,6 +97,7 @@ def test_large_texts(megabytes, program, settings, desktop, tmp_path, capsys):
     assert pasted_size(desktop) == expected_size, "the paste gives the result"
 
     copy_pinging(desktop, icon, short, "short")
+    source.unlink()  # a gigabyte of the machine's disk, which others share
     after_mib = memory_mib(app.pid, "VmRSS")
 
     peak_ratio = (peak_mib - start_mib) / utf16_mib
