@@ -66,7 +66,10 @@ test: build-test build-asan build-qt build-fuzz windows
 
 # The replace engine and the UTF-8 conversions alone, the program's commands in-process on a
 # private X server, the clipboard at 100 MB and beside hostile peers, then the whole job on the
-# desktop, by the dialog and by the command line, beside a sed pipeline.
+# desktop, by the dialog and by the command line, beside a sed pipeline, and the very large texts
+# (pings while one is read, memory); then the engine and the whole job on two cores
+# (BENCH_2CORES).
+BENCH_2CORES ?= 0,1
 bench: deps
 	$(CONFIGURE) -B build-bench -DCMAKE_BUILD_TYPE=Release -DYURANE_E2E=OFF
 	cmake --build build-bench -j $(JOBS) --target yurane yurane_bench yurane_ui_bench
@@ -76,7 +79,12 @@ bench: deps
 	/usr/bin/python3 bench/peers_bench.py build-bench/src/yurane
 	YURANE_BIN=build-bench/src/yurane E2E_FILE_TIMEOUT=900 PYTHONDONTWRITEBYTECODE=1 \
 	  /usr/bin/python3 -m pytest -p no:cacheprovider -q --basetemp=build-bench/e2e \
-	  tests/e2e/bench_whole_job.py tests/e2e/bench_command_line.py
+	  tests/e2e/bench_whole_job.py tests/e2e/bench_command_line.py tests/e2e/bench_large_texts.py
+	@echo "The engine and the whole job again on two cores:"
+	taskset -c $(BENCH_2CORES) build-bench/bench/yurane_bench --benchmark_filter='^(ReplaceString|Floor)'
+	YURANE_BIN=build-bench/src/yurane E2E_FILE_TIMEOUT=900 PYTHONDONTWRITEBYTECODE=1 \
+	  taskset -c $(BENCH_2CORES) /usr/bin/python3 -m pytest -p no:cacheprovider -q \
+	  --basetemp=build-bench/e2e-2cores tests/e2e/bench_whole_job.py
 
 # The program used for SOAK_MINUTES on a desktop of its own, its memory after every cycle.
 SOAK_MINUTES ?= 3

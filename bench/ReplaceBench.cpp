@@ -6,6 +6,7 @@
 #include "core/ReplaceEngine.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -153,14 +154,20 @@ Table registerReplaceBenchmarks() {
             ->Unit(benchmark::kMillisecond);
     }
     // The engine's time beside QString::replace's and a copy of the result's, and their targets.
+    // With two cores the work threads have less to give: they must still not cost the engine
+    // more than a little over the copy.
     const std::pair<const char*, std::optional<double>> targets[] = {
         {"dense3to2", 0.10}, {"dense1to5", 0.10}, {"absent12", 0.30}, {"dense3to2_100MiB", {}}};
-    Table table{"ReplaceString / QStringReplace, / Floor (target), / FloorOnLargePages", {}};
+    const int cores = QThread::idealThreadCount();
+    const double floorTarget = cores <= 2 ? 1.3 : 1.5;
+    Table table{"ReplaceString / QStringReplace, / Floor (target), / FloorOnLargePages; on " +
+                    std::to_string(cores) + " cores",
+                {}};
     for (const auto& [name, qtTarget] : targets) {
         const std::string engine = "ReplaceString/" + std::string(name);
         table.lines.push_back({name,
                                {{engine, "QStringReplace/" + std::string(name), qtTarget},
-                                {engine, "Floor/" + std::string(name), 1.5},
+                                {engine, "Floor/" + std::string(name), floorTarget},
                                 {engine, "FloorOnLargePages/" + std::string(name), {}}}});
     }
     return table;

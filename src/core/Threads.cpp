@@ -24,6 +24,12 @@ int workThreads() {
     return std::clamp(QThread::idealThreadCount(), 1, 8);
 }
 
+void letGoAside(QString text) {
+    if (text.size() >= threadPartUnits && text.isDetached()) {
+        pool().start([last = std::move(text)] {});
+    }
+}
+
 // Each thread takes the next part not yet taken, the calling thread too: the work is done even
 // when the pool's threads are slow to wake on a busy machine, or cannot start at all. A thread
 // that wakes after the last part was taken touches nothing of the caller's. The end is waited for

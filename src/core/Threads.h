@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <functional>
@@ -13,6 +14,10 @@ int workThreads();
 // The least text, in UTF-16 units (2 MiB), worth a thread of its own: waking one costs a shorter
 // part more than it saves.
 constexpr qsizetype threadPartUnits = qsizetype(1) << 20;
+
+// Lets go of a text, on a work thread when it is long and this is its last reference: giving back
+// the memory of a long text on small pages takes tens of milliseconds.
+void letGoAside(QString text);
 
 // Calls work(i) once for every i below count, on the calling thread and on threads kept for such
 // work, at once; returns once all are done. The work must not throw.

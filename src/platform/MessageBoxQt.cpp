@@ -2,7 +2,9 @@
 #include "platform/MsgBox.h"
 #include "platform/WindowSystem.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace yurane::platform {
 namespace {
@@ -18,13 +20,45 @@ QMessageBox::Icon iconFor(int style) {
     }
 }
 
+// One box and its window serve every message: building them takes longer than the rest of a
+// replace of a short text (1–2 ms, 5–8 ms the first time). It goes with the event loop.
+QMessageBox& keptBox() {
+    static QPointer<QMessageBox> box;
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Information, App().Title(), {}, QMessageBox::Ok);
+        box->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete box.data(); });
+    }
+    return *box;
+}
+
+void show(QMessageBox& box, const QString& text, int style) {
+    if (box.icon() != iconFor(style)) {
+        box.setIcon(iconFor(style));
+    }
+    box.setText(text);
+    box.exec();
+}
+
 } // namespace
 
-// Window systems without a message box of their own get Qt's.
+void PrepareSystemMessageBox() {
+    QMessageBox& box = keptBox();
+    box.ensurePolished();
+    box.winId(); // its window, hidden
+}
+
+// Window systems without a message box of their own get Qt's. A box asked for while the kept
+// one is up (an error in a handler that runs meanwhile) is one of its own.
 void SystemMessageBox(const QString& text, int style) {
-    QMessageBox box(iconFor(style), App().Title(), text, QMessageBox::Ok);
+    QMessageBox& kept = keptBox();
+    if (!kept.isVisible()) {
+        show(kept, text, style);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, App().Title(), {}, QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    show(box, text, style);
 }
 
 } // namespace yurane::platform

@@ -25,6 +25,7 @@ protected:
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
+    QtMessageBoxes();
     int Show(const QString& text, int style) override;
 };
 

@@ -66,6 +66,8 @@ bool MouseButtonsUp();
 // The window system's modal message box with one OK button, the style's icon and sound, and
 // the application title as caption.
 void SystemMessageBox(const QString& text, int style);
+// Readies that box before the first is asked for, where getting it ready takes time.
+void PrepareSystemMessageBox();
 
 // Makes a shown window a group of its own: window managers lift the windows of a group to the
 // layer of its highest member. Each window system has its own.

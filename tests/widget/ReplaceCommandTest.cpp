@@ -188,6 +188,24 @@ TEST_F(ReplaceCommandTest, NotWatchingTheRunRewritesTheTextReadLast) {
     EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
 }
 
+// Once another program has copied, nothing of the program holds on to the result: only the undo
+// text stays.
+TEST_F(ReplaceCommandTest, TheResultGoesWhenTheClipboardMovesOn) {
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    OpenDialog();
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+    const QString result = gClipText;
+
+    SetClipboardText(QStringLiteral("newer"));
+    ProcessEvents();
+
+    ASSERT_EQ(gClipText, QStringLiteral("newer"));
+    EXPECT_EQ(result, QStringLiteral("aXaX"));
+    EXPECT_TRUE(result.isDetached()) << "another reference keeps the result";
+    EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
+}
+
 TEST_F(ReplaceCommandTest, OneLevelOfUndo) {
     SetClipboardText(QStringLiteral("abcabc"));
     StartWatching(QStringLiteral("1"));

@@ -4,10 +4,15 @@
 #include "app/replace/FrmReplace.h"
 #include "core/EventThrottle.h"
 #include "core/ReplaceEngine.h"
+#include "core/Threads.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
 #include "platform/Errors.h"
 #include "platform/Events.h"
+
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace yurane {
 
@@ -52,6 +57,9 @@ std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& r
     gReplacing = 1;
     int32_t n = 0;
     ResumeNext([&] { n = Replace_String(gWorkText, source, replacement, {}, stops); });
+    // Nothing reads the result in gWorkText after the run: kept, it would outlive the clipboard's
+    // text once another program copies. gClipText and the clipboard hold it as long as they need.
+    const auto letGo = qScopeGuard([] { gWorkText = QString(); });
     if (cancelled(stops)) {
         return std::nullopt;
     }
@@ -60,7 +68,9 @@ std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& r
         // of the write reads the new text into gClipText.
         const QString textBefore = gClipText;
         Write_ClipboardText(gWorkText);
-        gUndoText = textBefore;
+        // A text read from another program lies on small pages: giving back those of the older
+        // undo text would hold up the message by 15–40 ms at 100 MB.
+        letGoAside(std::exchange(gUndoText, textBefore));
         FrmReplace->CmdUndo->setEnabled(true);
         gClipText = gWorkText;
         ResumeNext([] { FrmReplace->Get_ClipInfo(FrmReplaceForm::RereadClipboard); });

@@ -21,7 +21,8 @@ int32_t Replace_String(QString& text, const QString& search, const QString& repl
 
 // The replace run that "置換" and the command line share, once the strings have passed their
 // checks and gWorkText holds the text: the strings enter the dialog's history, gWorkText is
-// rewritten, and a changed text goes on the clipboard and the old one into the undo buffer.
+// rewritten, and a changed text goes on the clipboard and the old one into the undo buffer;
+// gWorkText is empty again at the end.
 // Gives the number of replacements; nothing for a cancelled run.
 std::optional<int32_t> Replace_Clipboard(const QString& source, const QString& replacement,
                                          RunStops stops);

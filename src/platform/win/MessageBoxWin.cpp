@@ -9,6 +9,9 @@
 
 namespace yurane::platform {
 
+// The system's box needs nothing ahead.
+void PrepareSystemMessageBox() {}
+
 // The styles are the system's own icon flags (16 MB_ICONHAND, 48 MB_ICONEXCLAMATION, 64
 // MB_ICONINFORMATION), which also choose the sound. The active window owns the box; the whole
 // program is modal while it is up.

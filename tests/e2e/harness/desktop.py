@@ -10,6 +10,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import time
 
 if __name__ == "__main__":
     sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -202,7 +203,6 @@ class Desktop:
             self.x.flush()
 
             def answered():
-                self.x.sync()  # reads what has arrived
                 while self.x.pending_events():
                     e = self.x.next_event()
                     if (e.type == X.ClientMessage and e.client_type == protocols
@@ -210,10 +210,23 @@ class Desktop:
                         return True
                 return False
 
-            wait.until(answered, f"{window} answers a ping", poll=poll)
+            self.until_x(answered, f"{window} answers a ping", poll=poll)
         finally:
             self.root.change_attributes(event_mask=X.NoEventMask)
             self.x.sync()
+
+    def until_x(self, condition, what, timeout=wait.TIMEOUT, poll=wait.POLL):
+        """As wait.until, for a condition on what this connection receives: it is tested again
+        as soon as the server sends something, else after poll seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = wait.probe(condition)
+            if value:
+                return value
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"not within {timeout:g} s: {what}")
+            select.select([self.x.fileno()], [], [], min(left, poll))
 
     def screenshot(self, rect=None):
         """The screen, or the rectangle (x, y, width, height) of it, as a PIL image."""

@@ -8,7 +8,7 @@ TIMEOUT = 15.0  # seconds any single wait may take
 POLL = 0.05
 
 
-def _probe(condition):
+def probe(condition):
     # A window that vanishes while it is looked at is simply not in the state yet.
     try:
         return condition()
@@ -21,7 +21,7 @@ def until(condition, what, timeout=TIMEOUT, poll=POLL):
     A benchmark that times the state polls more often."""
     deadline = time.monotonic() + timeout
     while True:
-        value = _probe(condition)
+        value = probe(condition)
         if value:
             return value
         if time.monotonic() > deadline:
@@ -33,7 +33,7 @@ def holds(condition, what, seconds):
     """Fails as soon as condition() stops being true within the given time."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        if not _probe(condition):
+        if not probe(condition):
             raise AssertionError(f"stopped holding: {what}")
         time.sleep(POLL)
 
@@ -43,10 +43,10 @@ def settled(read, want, what, quiet=0.5):
     just mapped or dropped may still be moved by the window manager or the program."""
     deadline = time.monotonic() + TIMEOUT
     while True:
-        until(lambda: _probe(read) == want, f"{what} (now {_probe(read)})",
+        until(lambda: probe(read) == want, f"{what} (now {probe(read)})",
               max(0.1, deadline - time.monotonic()))
         since = time.monotonic()
-        while _probe(read) == want:
+        while probe(read) == want:
             if time.monotonic() - since >= quiet:
                 return
             time.sleep(POLL)
@@ -58,12 +58,12 @@ def steady(read, what, quiet=0.5):
     """Waits until read() keeps its value for `quiet` seconds, and returns it: where a window
     manager places a window anew after it shows, its place is not known beforehand."""
     deadline = time.monotonic() + TIMEOUT
-    value, since = _probe(read), time.monotonic()
+    value, since = probe(read), time.monotonic()
     while time.monotonic() - since < quiet:
         if time.monotonic() > deadline:
             raise AssertionError(f"did not settle: {what}")
         time.sleep(POLL)
-        now = _probe(read)
+        now = probe(read)
         if now != value:
             value, since = now, time.monotonic()
     return value
