@@ -260,7 +260,7 @@ TEST_F(IconWindowTest, WhereNoWindowStaysAboveTheTopmostSwitchIsOffAndDisabled) 
 // snaps into the work area after it, as after the program's own drag.
 TEST_F(IconWindowTest, WhereTheWindowManagerMovesWindowsTheDropStillSnapsBack) {
     Start();
-    const std::optional<WorkArea> area = Screen.AvailableArea();
+    const std::optional<WorkArea> area = Screen.AvailableArea(&FrmMain.Get());
     ASSERT_TRUE(area.has_value());
     const float right = Screen.TwipsPerPixelX() * static_cast<float>(area->right);
     const float bottom = Screen.TwipsPerPixelY() * static_cast<float>(area->bottom);
