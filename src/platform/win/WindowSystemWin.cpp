@@ -19,42 +19,6 @@ bool onWindowsPlatform() {
 
 } // namespace
 
-// Qt's own choice of platform, and its own messages.
-QString PrepareWindowSystem() {
-    return {};
-}
-
-void EndWhenDisplayCloses(std::function<void()>) {}
-
-Qt::WindowType TaskbarlessWindowType() {
-    return Qt::Tool;
-}
-
-// A tool window has no task-bar button on Windows.
-void ExcludeFromTaskbar(QWidget*) {}
-
-// A program cannot place its windows on Windows' virtual desktops.
-void ShowOnEveryWorkspace(QWidget*) {}
-
-// Windows has no window groups: a top-most window stays above the program's others.
-void LeaveWindowGroup(QWidget*) {}
-
-// Qt has a top-level window's position from the system as its outer frame's, and a move is
-// carried out before it returns.
-QPoint FramePosition(const QWidget* window) {
-    return window->pos();
-}
-
-QMargins ShownFrameMargins(const QWidget* window) {
-    return window->windowHandle()->frameMargins();
-}
-
-void AwaitFramePosition(const QWidget*, QPoint) {}
-
-void MoveShownWindow(QWidget* window, QPoint framePosition) {
-    window->move(framePosition);
-}
-
 // Qt works out the frame of a window it has created, before the window is shown: a stand-in of
 // the same kind tells, without creating the form's own window this early.
 std::optional<QMargins> AnnouncedFrameMargins(const QWidget* window) {
