@@ -71,12 +71,13 @@ class Clipboard:
         owner after that many pieces; endless=True sends the data over and over and never
         ends, a piece each `pace` seconds."""
         if targets is None:
-            targets = {name: text.encode() for name in TEXT_TARGETS}
+            data = text.encode()
+            targets = {name: data for name in TEXT_TARGETS}
         if not incr and max(map(len, targets.values()), default=0) > INCR_PIECE:
             incr = INCR_PIECE  # more than one X request carries: in pieces, as other programs do
-        plan = {"targets": {k: v.decode("latin-1") for k, v in targets.items()},
-                "delay": delay, "answer": answer, "refuse": refuse, "incr": incr,
-                "die_after": die_after, "endless": endless, "pace": pace}
+        plan = {"targets": self._data_files(targets), "delay": delay, "answer": answer,
+                "refuse": refuse, "incr": incr, "die_after": die_after, "endless": endless,
+                "pace": pace}
         return self._spawn_owner("serve", plan)
 
     def storm(self, texts, start_file=None, stop_file=None):
@@ -91,6 +92,19 @@ class Clipboard:
         then owns the clipboard itself. takes=False: one that answers at once without taking
         anything, as weston's X11 bridge does."""
         return self._spawn_owner("manager", {"takes": takes}, ready="managing")
+
+    def _data_files(self, targets):
+        """Each distinct payload in a file of its own, raw: as JSON text a large one would take
+        the owner longer to read than a test waits for it."""
+        files, paths = {}, {}
+        for name, data in targets.items():
+            if data not in files:
+                name_of_file = f"offer{len(self.offers) + 1}-{len(files)}.bin"
+                files[data] = os.path.join(self.folder, name_of_file)
+                with open(files[data], "wb") as out:
+                    out.write(data)
+            paths[name] = files[data]
+        return paths
 
     def _spawn_owner(self, mode, plan, ready="owner"):
         n = len(self.offers) + 1
@@ -268,10 +282,15 @@ class _Owner:
         self.x.flush()
 
 
+def _read_bytes(path):
+    with open(path, "rb") as data:
+        return data.read()
+
+
 def _serve(log_path, plan):
     owner = _Owner()
     x = owner.x
-    targets = {x.intern_atom(k): v.encode("latin-1") for k, v in plan["targets"].items()}
+    targets = {x.intern_atom(name): _read_bytes(path) for name, path in plan["targets"].items()}
     log = open(log_path, "a", buffering=1)
     if not owner.take():
         return 1

@@ -306,8 +306,9 @@ class Instance:
         self.keyboard.press("ctrl+a", "BackSpace")
         if text:
             self.keyboard.type(text)
-        wait.until(lambda: self.controls.field_after(window, self.pid, label).text == text,
-                   f"the field after {label} holds «{text}»")
+        field = lambda: self.controls.field_after(window, self.pid, label).text
+        wait.until(lambda: field() == text,
+                   lambda: f"the field after {label} holds «{text}» (not «{field()}»)")
 
     def enter_replace(self, dialog, search, replacement):
         self.enter(dialog, "検索する文字列：", search)

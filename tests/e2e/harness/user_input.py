@@ -24,18 +24,22 @@ class Keyboard:
         self.desktop = desktop
 
     def bind(self, text):
-        """Binds every non-ASCII character of the text to a key of its own, before the program
-        starts: xdotool would otherwise rebind a spare key for each such character as it
-        types, and the program, reloading the map meanwhile, now and then loses a character
-        or a held Ctrl. Unbound keys are used first, then the media keys, which no test
-        presses."""
+        """Binds every non-ASCII character of the text that has no key yet to a key of its
+        own, and keeps it: xdotool would otherwise rebind a spare key for each such character
+        as it types and undo it at once, and a busy program, reloading the map after that,
+        loses the character. Best before the program starts: a reload while a key is held
+        can lose a held Ctrl. Unbound keys are used first, then the media keys, which no
+        test presses."""
         x = self.desktop.x
         first = x.display.info.min_keycode
         mapping = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
+        bound = {sym for syms in mapping for sym in syms}
         unbound = [first + i for i, syms in enumerate(mapping) if not any(syms)]
         media = [first + i for i, syms in enumerate(mapping) if syms[0] in VENDOR_KEYSYMS]
         spare = unbound + media
         for char in dict.fromkeys(c for c in text if ord(c) > 127):
+            if UNICODE_KEYSYM | ord(char) in bound:
+                continue
             if not spare:
                 raise RuntimeError(f"no spare key left for «{char}»")
             keysym = UNICODE_KEYSYM | ord(char)
@@ -47,6 +51,7 @@ class Keyboard:
         self._xdotool("key", "--delay", "50", *keys)
 
     def type(self, text):
+        self.bind(text)
         self._xdotool("type", "--delay", "60", "--", text)
 
     def _xdotool(self, *args):

@@ -18,14 +18,16 @@ def probe(condition):
 
 def until(condition, what, timeout=TIMEOUT, poll=POLL):
     """Polls until condition() returns a true value and returns it; fails after the timeout.
-    A benchmark that times the state polls more often."""
+    A benchmark that times the state polls more often. what may be a function, to tell the
+    state found at the deadline."""
     deadline = time.monotonic() + timeout
     while True:
         value = probe(condition)
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError(f"not within {timeout:g} s: {what}")
+            told = what() if callable(what) else what
+            raise AssertionError(f"not within {timeout:g} s: {told}")
         time.sleep(poll)
 
 
