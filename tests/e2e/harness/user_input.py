@@ -98,13 +98,8 @@ class Mouse:
         self.pointer.release(button)
 
     def click(self, x, y, button=1, count=1):
-        """One click, or count clicks as fast as a double-click. A click on the spot of the one
-        before with the same button first lets the double-click time pass: it would be taken
-        for the second half of a double-click."""
-        if self._last_click:
-            at, last_x, last_y, last_button = self._last_click
-            if last_button == button and (x - last_x) ** 2 + (y - last_y) ** 2 <= 25:
-                time.sleep(max(0.0, at + DOUBLE_CLICK_GAP - time.monotonic()))
+        """One click, or count clicks as fast as a double-click."""
+        self._wait_out_double_click(x, y, button)
         self.move(x, y)
         for i in range(count):
             if i:
@@ -112,6 +107,14 @@ class Mouse:
             self.press(button)
             self.release(button)
         self._last_click = (time.monotonic(), x, y, button)
+
+    def _wait_out_double_click(self, x, y, button):
+        """A press on the spot of the click or drag before with the same button first lets the
+        double-click time pass: it would be taken for the second half of a double-click."""
+        if self._last_click:
+            at, last_x, last_y, last_button = self._last_click
+            if last_button == button and (x - last_x) ** 2 + (y - last_y) ** 2 <= 25:
+                time.sleep(max(0.0, at + DOUBLE_CLICK_GAP - time.monotonic()))
 
     def glide(self, to_x, to_y):
         """Moves in steps of at most MOTION_STEP pixels, as a hand does."""
@@ -132,8 +135,10 @@ class Mouse:
         where it ends up."""
         start = window.position()
         x, y = window.middle()
+        self._wait_out_double_click(x, y, button)
         self.move(x, y)
         self.press(button)
+        self._last_click = (time.monotonic(), x, y, button)
         if after_press:
             after_press()
         if dx or dy:
