@@ -135,7 +135,10 @@ def test_an_owner_whose_text_never_ends_is_given_up(program, desktop, clipboard)
     def replace_enabled():
         return next((n.enabled for n in app.controls.in_window(dialog, app.pid)
                      if n.role == "push button" and n.name == "置換"), None)
-    wait.until(lambda: replace_enabled() is False, "the read is given up", timeout=90)
+    # Under load sway may end the transfer itself (see bridge_cut_a_transfer): the program then
+    # has the text the compositor ended, and the memory and the next copy are checked alike.
+    wait.until(lambda: replace_enabled() is False or desktop.bridge_cut_a_transfer(),
+               "the read is given up", timeout=90)
     # What the compositor's bridge takes ahead of the program is the pipe's megabyte or so.
     assert offer.pieces() * piece <= (1 << 30) // 16 + 16 * 1024 * 1024
     assert app.message_box() is None

@@ -6,6 +6,8 @@
 #include "platform/posix/ProcessPosix.h"
 #include "platform/x11/ClipboardFactoryX11.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -74,6 +76,10 @@ void X11ClipboardSystem::watchChanges() {
     connect(notifier_, &QSocketNotifier::activated, this,
             [this] { RunForPeers([this] { readEvents(); }); });
     connect(moreEvents_, &QTimer::timeout, this, [this] { RunForPeers([this] { readEvents(); }); });
+    // xcb keeps the events that come along with a reply in a queue of its own, which the
+    // socket's notifier never sees: a reader's request would wait there for the next event.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { RunForPeers([this] { readQueuedEvents(); }); });
 }
 
 Offer X11ClipboardSystem::OffersText() {
@@ -402,6 +408,13 @@ void X11ClipboardSystem::readEvents() {
     if (xcb_connection_has_error(connection_) != 0) {
         notifier_->setEnabled(false);
         announceChange();
+    }
+}
+
+void X11ClipboardSystem::readQueuedEvents() {
+    if (xcb_generic_event_t* raw = xcb_poll_for_queued_event(connection_)) {
+        handle(*owned(raw));
+        moreEvents_->start();
     }
 }
 

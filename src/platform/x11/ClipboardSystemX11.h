@@ -76,6 +76,7 @@ private:
     bool handOverToManager();
 
     void readEvents();
+    void readQueuedEvents();
     void handle(const xcb_generic_event_t& event);
     void announceChange();
 

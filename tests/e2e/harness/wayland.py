@@ -61,6 +61,7 @@ class WaylandDesktop(Desktop):
         # A socket's path has at most 107 bytes: the test's own folder may be too deep for it.
         self.runtime = tempfile.mkdtemp(prefix="yurane-wl-")
         self.as_user = []  # runs a command as the compositor's user
+        self.sway_log = None
 
     def start(self):
         try:
@@ -116,9 +117,19 @@ class WaylandDesktop(Desktop):
             argv = [*self.as_user, *argv]
         proc = self.processes.spawn("sway", argv, self._compositor_env(
             WLR_BACKENDS="headless", WLR_RENDERER="pixman", WLR_LIBINPUT_NO_DEVICES="1"))
+        self.sway_log = proc.log_path
         (wayland,) = _report(proc.log_path, r"Running compositor on wayland display '([^']+)'")
         (x_display,) = _report(proc.log_path, r"Starting Xwayland on :(\d+)")
         return wayland, x_display
+
+    def bridge_cut_a_transfer(self):
+        """Whether sway's bridge from X11 owners cut a transfer short: when the reader's pipe is
+        full, wlroots 0.15 takes the failed write for the end and closes the pipe, and the reader
+        sees the end of the text."""
+        if not self.sway_log:
+            return False
+        with open(self.sway_log, errors="replace") as log:
+            return re.search(r"selection/incoming\.c.*write error to target fd", log.read())
 
     def _start_mutter(self):
         width, height = SCREEN
