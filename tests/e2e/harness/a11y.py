@@ -19,9 +19,9 @@ class Node:
         self.name = data["name"]
         self.rect = tuple(v * scale for v in data["rect"])
         self.text = data.get("text")
-        self.enabled = data.get("enabled", True)
         self.depth = data["depth"]
         self.enabled = data["enabled"]
+        self.checked = data.get("checked", False)
         self.focused = data.get("focused", False)
         self.description = data.get("description", "")
         self.labelled_by = data.get("labelled_by", [])
@@ -155,6 +155,7 @@ def _dump(pid):
                 "rect": [extents.x, extents.y, extents.width, extents.height] if extents else
                 [0, 0, 0, 0], "enabled": state.contains(pyatspi.STATE_ENABLED),
                 "focused": state.contains(pyatspi.STATE_FOCUSED),
+                "checked": state.contains(pyatspi.STATE_CHECKED),
                 "description": obj.description or "",
                 "labelled_by": [target.name for relation in obj.getRelationSet()
                                 if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY

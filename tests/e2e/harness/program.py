@@ -264,6 +264,9 @@ class Instance:
         if role == "radio button":
             x = control.rect[0] + 8
         self.mouse.click(x, y)
+        if role == "radio button":
+            wait.until(lambda: self.controls.find(window, self.pid, role, caption).checked,
+                       f"the option {caption} is chosen after a click at {x},{y} on {control}")
 
     def settle(self):
         """Returns once the program has handled the input sent so far, so that each step of a
