@@ -209,10 +209,11 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
-    // Once the answer is out: a transfer it announced is encoded while the requestor reads it.
+    // Once the answer is out: the first piece of a transfer it announced is encoded while the
+    // requestor reads it.
     for (Transfer& transfer : transfers_) {
-        if (transfer.encoding) {
-            transfer.encoding->start(transfer.sent + pieceSize());
+        if (transfer.pieces) {
+            transfer.pieces->encodeAhead();
         }
     }
 }
@@ -293,18 +294,19 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
         return;
     }
     const qsizetype size = bytes.size();
-    startTransfer({requestor, property, type, std::move(bytes), nullptr}, size);
+    startTransfer({requestor, property, type, std::move(bytes), std::nullopt}, size);
 }
 
-// A large text goes out as it is encoded: the first piece does not wait for the whole. Its
-// memory is taken before the transfer is announced.
+// A large text goes to each requestor in pieces encoded for it as it asks: the whole encoding
+// would cost nearly the text's size again. Its size comes from a count; the piece's memory is
+// taken before the transfer is announced.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
-    if (encoding().size() <= pieceSize()) {
-        put(requestor, property, type, encoding().whole());
+    Utf8Encoding& utf8 = encoding();
+    if (utf8.size() <= pieceSize() || text_.isEmpty()) {
+        put(requestor, property, type, utf8.whole());
         return;
     }
-    utf8_->reserve();
-    startTransfer({requestor, property, type, {}, utf8_}, utf8_->size());
+    startTransfer({requestor, property, type, {}, Utf8Pieces(text_, pieceSize())}, utf8.size());
 }
 
 void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
@@ -334,23 +336,31 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     if (transfer == transfers_.end()) {
         return;
     }
-    const QByteArrayView bytes = transfer->encoding
-                                     ? transfer->encoding->start(transfer->sent + pieceSize())
-                                     : QByteArrayView(transfer->bytes);
-    const qsizetype length = std::min(pieceSize(), bytes.size() - transfer->sent);
+    const QByteArrayView piece = nextPiece(*transfer);
+    const qsizetype length = piece.size();
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
-                        static_cast<uint32_t>(length), bytes.data() + transfer->sent);
+                        static_cast<uint32_t>(length), piece.data());
+    // Written out: the piece's buffer is free for the next.
     xcb_flush(connection_);
     transfer->sent += length;
     transfer->lastAsked = Clock::now();
-    if (transfer->encoding) {
+    if (transfer->pieces) {
         // The next piece, encoded while the requestor takes this one.
-        transfer->encoding->start(transfer->sent + pieceSize());
+        transfer->pieces->encodeAhead();
     }
     if (length == 0) {
         transfers_.erase(transfer);
         unwatch(requestor);
     }
+}
+
+// Encoded ahead for a text, cut from the whole for bytes.
+QByteArrayView SelectionOwner::nextPiece(Transfer& transfer) const {
+    if (transfer.pieces) {
+        return transfer.pieces->next();
+    }
+    const qsizetype left = transfer.bytes.size() - transfer.sent;
+    return QByteArrayView(transfer.bytes).sliced(transfer.sent, std::min(pieceSize(), left));
 }
 
 // A requestor whose window is gone: nothing more can reach it.

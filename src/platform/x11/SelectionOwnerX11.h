@@ -50,9 +50,10 @@ private:
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
+        // Bytes made whole (Latin-1, UTF-8 as it came), shared with the owner,
         QByteArray bytes;
-        // Or the text's UTF-8, shared with the owner and encoded as far as the pieces go.
-        std::shared_ptr<Utf8Encoding> encoding;
+        // or the text's UTF-8, encoded for this requestor a piece ahead of it.
+        std::optional<Utf8Pieces> pieces;
         qsizetype sent = 0;
         std::chrono::steady_clock::time_point lastAsked = {};
     };
@@ -68,6 +69,7 @@ private:
     void startTransfer(Transfer transfer, qsizetype size);
     Utf8Encoding& encoding();
     void sendNextPiece(xcb_window_t requestor, xcb_atom_t property);
+    QByteArrayView nextPiece(Transfer& transfer) const;
     qsizetype pieceSize() const;
     bool latin1();
     const QByteArray& latin1Bytes();
@@ -83,9 +85,10 @@ private:
     ClipboardAtoms atoms_;
     bool owns_ = false;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    // The content: the text, its UTF-8 form encoded from the first request on, and whether it is
-    // all Latin-1 (so that STRING loses nothing), found out on the first question, with its
-    // Latin-1 form made at the first request for it. Transfers share the encodings.
+    // The content: the text, its UTF-8 form (counted at the first request, encoded whole only
+    // for an answer in one request or the holder), and whether it is all Latin-1 (so that STRING
+    // loses nothing), found out on the first question, with its Latin-1 form made at the first
+    // request for it. Transfers share the text and the whole forms.
     QString text_;
     std::shared_ptr<Utf8Encoding> utf8_;
     QByteArray room_;
