@@ -2,7 +2,6 @@
 
 #include "core/Threads.h"
 #include "platform/Errors.h"
-#include "platform/Utf8Room.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -64,14 +63,14 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window
 }
 
 bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
-    keepRoom();
+    forgetContent();
     text_ = std::move(text);
     return takeAt(time);
 }
 
 bool SelectionOwner::TakeUtf8(QByteArray utf8, xcb_timestamp_t time) {
     forgetContent();
-    utf8_ = std::make_shared<Utf8Encoding>(std::move(utf8));
+    utf8_.emplace(std::move(utf8));
     return takeAt(time);
 }
 
@@ -87,28 +86,19 @@ bool SelectionOwner::takeAt(xcb_timestamp_t time) {
     return owns_;
 }
 
-// Transfers under way keep their own share of the bytes. The room kept for the next encoding
-// goes too: once the content is gone, the memory is given back.
+// Transfers under way keep their own share of the text or the bytes.
 void SelectionOwner::forgetContent() {
     text_ = QString();
     utf8_.reset();
     latin1_.reset();
     latin1Bytes_ = QByteArray();
-    room_ = QByteArray();
 }
 
-// The encoded bytes of the content the program replaces with its own become the next
-// encoding's room (Utf8Room.h).
-void SelectionOwner::keepRoom() {
-    QByteArray room = utf8_ ? TakeUtf8Room(utf8_) : std::move(room_);
-    forgetContent();
-    room_ = std::move(room);
-}
-
-// The one place the text is encoded: once per write, from the first request for it on.
+// The text's UTF-8 once per write, from the first request for it on: counted, and encoded whole
+// only where it is wanted whole.
 Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = EncodeInRoom(text_, std::move(room_));
+        utf8_.emplace(text_);
     }
     return *utf8_;
 }

@@ -13,7 +13,6 @@
 #include <array>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,8 +31,6 @@ public:
     // came; false when another program holds it after all.
     bool Take(QString text, xcb_timestamp_t time);
     bool TakeUtf8(QByteArray utf8, xcb_timestamp_t time);
-    // Another program owns the clipboard: nothing is kept for the next encoding.
-    void ForgetRoom() { room_ = QByteArray(); }
     bool Owns() const { return owns_; }
     const QString& Text() const { return text_; }
     const QByteArray& Utf8();
@@ -74,7 +71,6 @@ private:
     bool latin1();
     const QByteArray& latin1Bytes();
     void forgetContent();
-    void keepRoom();
     void drop(xcb_window_t requestor);
     void dropStalled();
     void watch(xcb_window_t requestor);
@@ -90,8 +86,7 @@ private:
     // loses nothing), found out on the first question, with its Latin-1 form made at the first
     // request for it. Transfers share the text and the whole forms.
     QString text_;
-    std::shared_ptr<Utf8Encoding> utf8_;
-    QByteArray room_;
+    std::optional<Utf8Encoding> utf8_;
     std::optional<bool> latin1_;
     QByteArray latin1Bytes_;
     qsizetype maxRequestBytes_;
