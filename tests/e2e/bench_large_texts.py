@@ -2,9 +2,10 @@
 program copies (xclip -i), the program reads it (watching on) while the window manager's ping
 is sent to its icon again and again, "置換", the result is pasted by another program (xclip -o),
 then another program copies a short text. Prints, each beside its goal: the longest ping while
-the copy is read, the program's peak memory during the job and its memory once the clipboard
-has moved on, as ratios to the text's UTF-16 size, and how long the paste took. Asserts only
-that the paste gives the result.
+the copy is read, the program's peak memory during the job (and by the end of the read and of
+the replace) and its memory once the clipboard has moved on, as ratios to the text's UTF-16 size,
+and how long the paste took, by one program and by three at once. Asserts only that the paste
+gives the result.
 
     make bench, or: YURANE_BIN=build-bench/src/yurane /usr/bin/python3 -m pytest \\
         tests/e2e/bench_large_texts.py
