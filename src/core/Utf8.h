@@ -70,6 +70,7 @@ public:
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
     QByteArrayView start(qsizetype wanted);
     const QByteArray& whole();
+    bool isWhole() const { return encodedBytes_ == size_; }
 
 private:
     void allocate();

@@ -110,17 +110,18 @@ def test_unknown_targets_are_refused(own, requestors):
     assert requestors().ask("image/png") is None
 
 
-def test_two_requestors_at_once_each_get_the_whole_text(own, requestors):
-    """Their pieces interleaved, each made for its own requestor."""
+def test_requestors_at_once_each_get_the_whole_text(own, requestors):
+    """Their pieces interleaved: the first three's made for each, the others' cut from the whole
+    encoding, made once a piece for each would cost as much (the text is under four pieces)."""
     own(LARGE)
-    first, second = requestors(), requestors()
-    first.start()
-    second.start()
-    while not (first.done() and second.done()):
-        for requestor in (first, second):
+    several = [requestors() for _ in range(5)]
+    for requestor in several:
+        requestor.start()
+    while not all(requestor.done() for requestor in several):
+        for requestor in several:
             if not requestor.done():
                 requestor.next_piece()
-    assert first.data == second.data == LARGE.encode()
+    assert all(requestor.data == LARGE.encode() for requestor in several)
 
 
 @pytest.mark.parametrize("leaves", ["stalls", "window goes"])

@@ -289,10 +289,14 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
 
 // A large text goes to each requestor in pieces encoded for it as it asks: the whole encoding
 // would cost nearly the text's size again. Its size comes from a count; the piece's memory is
-// taken before the transfer is announced.
+// taken before the transfer is announced. Once the readers' pieces together would cost more than
+// the whole (many readers of a text of a few pieces), the whole is made and shared instead.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
     Utf8Encoding& utf8 = encoding();
-    if (utf8.size() <= pieceSize() || text_.isEmpty()) {
+    const auto readersInPieces =
+        std::count_if(transfers_.begin(), transfers_.end(),
+                      [](const Transfer& t) { return t.pieces.has_value(); });
+    if (text_.isEmpty() || utf8.isWhole() || (readersInPieces + 1) * pieceSize() >= utf8.size()) {
         put(requestor, property, type, utf8.whole());
         return;
     }
