@@ -122,6 +122,28 @@ QByteArray encodeQt(const QString& text) {
     return text.toUtf8();
 }
 
+// The text as one reader of a transfer takes it from the program: pieces encoded one over the
+// other. Checked once against the whole.
+void benchPieces(benchmark::State& state, const QString& text, const QByteArray& expected) {
+    const auto eachPiece = [&text](auto take) {
+        yurane::Utf8Pieces pieces(text, pieceBytes);
+        for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+            take(piece);
+        }
+    };
+    QByteArray joined;
+    eachPiece([&joined](QByteArrayView piece) { joined += piece; });
+    if (joined != expected) {
+        state.SkipWithError("wrong result");
+        return;
+    }
+    for (auto _ : state) {
+        qsizetype bytes = 0;
+        eachPiece([&bytes](QByteArrayView piece) { bytes += piece.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
 } // namespace
 
 namespace yurane::bench {
@@ -155,6 +177,13 @@ Table registerCodecBenchmarks() {
                      target);
         registerStep(table, "Encode/" + std::string(name), text.utf16, text.utf8, encode, encodeQt,
                      target);
+        const std::string pieces = "Utf8EncodePieces/" + std::string(name);
+        benchmark::RegisterBenchmark(pieces.c_str(), benchPieces, text.utf16, text.utf8)
+            ->Unit(benchmark::kMillisecond);
+        table.lines.push_back({"Pieces/" + std::string(name),
+                               {{pieces, "QtEncode/" + std::string(name), {}},
+                                {pieces, "FloorEncode/" + std::string(name), {}},
+                                {pieces, {}, {}}}});
     }
     return table;
 }

@@ -1,5 +1,5 @@
 """The clipboard at 100 MB on a private desktop: another program's copy read, "置換", the
-result read back by another program (twice: the second paste must not encode again), with the
+result read back by another program (twice: each paste encodes its own pieces), with the
 program's peak memory after each step; then "置換" again with and without a storm of
 clipboard changes by another program during the run. A benchmark, not a test: it prints
 figures.
@@ -135,8 +135,9 @@ def main(binary, megabytes):
                   f"{len(result) / MIB:.0f} MiB, the program's CPU "
                   f"{cpu_seconds(app.pid) - cpu:.2f} s, peak {peak_mib(app.pid):.0f} MiB")
         peak = peak_mib(app.pid)
-        budget = 40 + 2 * utf16_mib + len(result) / MIB
-        print(f"peak {peak:.0f} MiB; target 40 MiB + 2 x UTF-16 + 1 x UTF-8 = {budget:.0f} MiB")
+        budget = 40 + 2 * utf16_mib + 1
+        print(f"peak {peak:.0f} MiB; target 40 MiB + 2 x UTF-16 + a piece of 1 MiB"
+              f" = {budget:.0f} MiB")
         storm_slowdown(desktop, app, icon, dialog, source, folder)
         app.kill()
     finally:

@@ -1,6 +1,6 @@
 // The UTF-8 conversions beside Qt's on arbitrary input: the bytes, in two pieces cut where the
 // input says, are judged and decoded as Qt's decoder does; read as UTF-16 units, they are encoded
-// as QString::toUtf8 does.
+// as QString::toUtf8 does, whole and in pieces of a size the input says.
 #include "FuzzInput.h"
 #include "core/Utf8.h"
 
@@ -36,10 +36,18 @@ void requireDecodedAsQt(QByteArrayView bytes, qsizetype cut) {
     require(!expected || text == *expected, "valid bytes are decoded as Qt decodes them");
 }
 
-void requireEncodedAsQt(QByteArrayView bytes) {
+void requireEncodedAsQt(QByteArrayView bytes, qsizetype pieceBytes) {
     QString units(bytes.size() / 2, Qt::Uninitialized);
     std::memcpy(units.data(), bytes.data(), size_t(units.size()) * sizeof(QChar));
-    require(encodeUtf8(units) == units.toUtf8(), "units are encoded as QString::toUtf8 does");
+    const QByteArray expected = units.toUtf8();
+    require(encodeUtf8(units) == expected, "units are encoded as QString::toUtf8 does");
+    Utf8Pieces pieces(units, pieceBytes);
+    QByteArray joined;
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        require(piece.size() <= pieceBytes, "a piece holds no more than its size");
+        joined += piece;
+    }
+    require(joined == expected, "the pieces together are QString::toUtf8's bytes");
 }
 
 } // namespace
@@ -50,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t cutHigh = input.byte();
     const QByteArrayView bytes = input.remaining();
     requireDecodedAsQt(bytes, (cutHigh << 8 | cutLow) % (bytes.size() + 1));
-    requireEncodedAsQt(bytes);
+    requireEncodedAsQt(bytes, 4 + cutLow);
     return 0;
 }

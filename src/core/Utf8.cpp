@@ -538,4 +538,36 @@ const QByteArray& Utf8Encoding::whole() {
     return bytes_;
 }
 
+Utf8Pieces::Utf8Pieces(QString text, qsizetype pieceBytes)
+    : text_(std::move(text)), buffer_(std::max<qsizetype>(pieceBytes, 4), Qt::Uninitialized) {}
+
+QByteArrayView Utf8Pieces::next() {
+    encodeAhead();
+    ahead_ = false;
+    return QByteArrayView(buffer_.constData(), pieceSize_);
+}
+
+// A unit takes three bytes at most, and the other half of a pair cut at the limit one more: a
+// third of the room in units always fits. What is left is filled again the same way until it
+// would hold too few units to be worth a round.
+void Utf8Pieces::encodeAhead() {
+    if (ahead_) {
+        return;
+    }
+    constexpr qsizetype fewestUnits = 64;
+    const char16_t* units = QStringView(text_).utf16();
+    auto* const begin = reinterpret_cast<uint8_t*>(buffer_.data());
+    uint8_t* out = begin;
+    while (encodedUnits_ < text_.size()) {
+        const qsizetype fitting = (buffer_.size() - (out - begin) - 1) / 3;
+        if (fitting == 0 || (out != begin && fitting < fewestUnits)) {
+            break;
+        }
+        const qsizetype limit = std::min(text_.size(), encodedUnits_ + fitting);
+        encodedUnits_ = encodeUnits(units, encodedUnits_, limit, text_.size(), out);
+    }
+    pieceSize_ = out - begin;
+    ahead_ = true;
+}
+
 } // namespace yurane

@@ -70,6 +70,7 @@ public:
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
     QByteArrayView start(qsizetype wanted);
     const QByteArray& whole();
+    bool isWhole() const { return encodedBytes_ == size_; }
 
 private:
     void allocate();
@@ -81,6 +82,30 @@ private:
     QByteArray bytes_;
     qsizetype encodedUnits_ = 0;
     qsizetype encodedBytes_ = 0;
+};
+
+// A text's UTF-8 a piece at a time, for a reader that takes it so (another program's INCR
+// transfer): each piece is encoded into one buffer over the piece before it, so the sender holds
+// a piece and never the whole encoding. The pieces, one after another, are the bytes of
+// encodeUtf8; each holds at most `pieceBytes` (at least 4) and, but for the last, nearly as many.
+class Utf8Pieces {
+public:
+    // Takes the buffer's memory now: a failure to get it comes before any piece is promised.
+    Utf8Pieces(QString text, qsizetype pieceBytes);
+
+    // The next piece, encoded ahead or now; empty once the text is out. It stays until the
+    // next call of either.
+    QByteArrayView next();
+    // Encodes the piece after the one `next` gave, while its reader takes that one; the buffer
+    // is written over.
+    void encodeAhead();
+
+private:
+    QString text_;
+    QByteArray buffer_;
+    qsizetype encodedUnits_ = 0;
+    qsizetype pieceSize_ = 0;
+    bool ahead_ = false;
 };
 
 } // namespace yurane

@@ -12,7 +12,7 @@ namespace yurane::platform {
 // While the program keeps the clipboard, the buffer of the UTF-8 it served last is written over
 // by the encoding of the text that replaces it: a replace and its undo, each pasted, then fill
 // memory already in use instead of fresh pages, which take far longer to fill the first time.
-// The X11 owner and the Wayland data source keep it.
+// The Wayland data source keeps it.
 
 // The encoding's buffer, when nothing else (a transfer under way) still shares the encoding.
 QByteArray TakeUtf8Room(const std::shared_ptr<Utf8Encoding>& encoding);

@@ -2,9 +2,10 @@
 program copies (xclip -i), the program reads it (watching on) while the window manager's ping
 is sent to its icon again and again, "置換", the result is pasted by another program (xclip -o),
 then another program copies a short text. Prints, each beside its goal: the longest ping while
-the copy is read, the program's peak memory during the job and its memory once the clipboard
-has moved on, as ratios to the text's UTF-16 size, and how long the paste took. Asserts only
-that the paste gives the result.
+the copy is read, the program's peak memory during the job (and by the end of the read and of
+the replace) and its memory once the clipboard has moved on, as ratios to the text's UTF-16 size,
+and how long the paste took, by one program and by three at once. Asserts only that the paste
+gives the result.
 
     make bench, or: YURANE_BIN=build-bench/src/yurane /usr/bin/python3 -m pytest \\
         tests/e2e/bench_large_texts.py
@@ -16,12 +17,14 @@ import time
 import pytest
 
 from bench_whole_job import (REPLACEMENT, SEARCH, XCLIP_TIMEOUT, cores, listed_windows,
-                             make_text, read_back, ready_to_replace, wait_for_message_box)
+                             make_text, read_back, ready_to_replace, timed_out_after,
+                             wait_for_message_box)
 
 MIB = 1024 * 1024
 PING_GOAL = 0.1  # seconds, while a copy of 1 GB is read
 PEAK_GOAL = 2.3  # × the UTF-16 size, at 500 MB and 1 GB
 AFTER_GOAL = 1.25  # × the undo text's UTF-16 size, above the memory at start
+READERS = 3  # programs that paste at once
 
 
 def memory_mib(pid, field):
@@ -63,6 +66,17 @@ def copy_pinging(desktop, icon, source, log):
         assert time.monotonic() < deadline, "the program reads the copied text"
 
 
+def paste_together(desktop, readers):
+    """Seconds until that many programs reading the clipboard at once have all had it."""
+    start = time.monotonic()
+    pastes = [subprocess.Popen(timed_out_after(XCLIP_TIMEOUT,
+                                               ["xclip", "-o", "-selection", "clipboard"]),
+                               env=desktop.env, stdout=subprocess.DEVNULL)
+              for _ in range(readers)]
+    assert all(paste.wait() == 0 for paste in pastes), "every reader has the text"
+    return time.monotonic() - start
+
+
 def pasted_size(desktop):
     counted = subprocess.run(["sh", "-c", "xclip -o -selection clipboard | wc -c"],
                              env=desktop.env, check=True, capture_output=True, text=True)
@@ -86,12 +100,15 @@ def test_large_texts(megabytes, program, settings, desktop, tmp_path, capsys):
     reset_peak(app.pid)
 
     longest_ping = copy_pinging(desktop, icon, source, "copy")
+    read_peak_mib = memory_mib(app.pid, "VmHWM")
     before = set(listed_windows(desktop))
     app.mouse.click(*replace_button.middle())
     wait_for_message_box(app, before)
+    replace_peak_mib = memory_mib(app.pid, "VmHWM")
     pasting = time.monotonic()
     read_back(desktop, keep=False)
     paste_seconds = time.monotonic() - pasting
+    together_seconds = paste_together(desktop, READERS)
     app.confirm_message_box()
     peak_mib = memory_mib(app.pid, "VmHWM")
     assert pasted_size(desktop) == expected_size, "the paste gives the result"
@@ -100,16 +117,20 @@ def test_large_texts(megabytes, program, settings, desktop, tmp_path, capsys):
     source.unlink()  # a gigabyte of the machine's disk, which others share
     after_mib = memory_mib(app.pid, "VmRSS")
 
-    peak_ratio = (peak_mib - start_mib) / utf16_mib
-    after_ratio = (after_mib - start_mib) / utf16_mib
+    def ratio(mib):
+        return (mib - start_mib) / utf16_mib
+
     with capsys.disabled():
         print(f"\n{megabytes} MB ({utf16_mib:.0f} MiB of UTF-16) on {cores()} cores;"
               f" at start {start_mib:.0f} MiB:"
               f"\n  longest ping while the copy is read  {longest_ping * 1000:7.1f} ms"
               + (f"   (goal ≤ {PING_GOAL * 1000:.0f} ms at 1 GB)" if megabytes == 1000 else "") +
               f"\n  peak during the job                  {peak_mib:7.0f} MiB"
-              f" = start + {peak_ratio:.2f} × UTF-16"
+              f" = start + {ratio(peak_mib):.2f} × UTF-16"
               + (f"   (goal ≤ {PEAK_GOAL} ×)" if megabytes >= 500 else "") +
+              f"\n    of it by the end of the copy's read {ratio(read_peak_mib):7.2f} × UTF-16"
+              f"\n    by the replace's message            {ratio(replace_peak_mib):7.2f} × UTF-16"
               f"\n  once another program has copied      {after_mib:7.0f} MiB"
-              f" = start + {after_ratio:.2f} × UTF-16   (goal ≤ {AFTER_GOAL} ×)"
-              f"\n  the paste by another program         {paste_seconds:7.3f} s")
+              f" = start + {ratio(after_mib):.2f} × UTF-16   (goal ≤ {AFTER_GOAL} ×)"
+              f"\n  the paste by another program         {paste_seconds:7.3f} s"
+              f"\n  the paste by {READERS} programs at once        {together_seconds:7.3f} s")

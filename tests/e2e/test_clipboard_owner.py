@@ -61,7 +61,7 @@ def test_a_large_text_comes_in_pieces_whole(own, requestors):
         pieces += requestor.next_piece() > 0
     assert pieces > 1
     assert requestor.data == LARGE.encode()
-    # Encoded once, the same bytes for every UTF-8 name and every later paste.
+    # The same bytes for every UTF-8 name and every later paste.
     for target in ("text/plain;charset=utf-8", "text/plain", "UTF8_STRING"):
         assert requestors().read(target) == LARGE.encode(), target
 
@@ -110,16 +110,18 @@ def test_unknown_targets_are_refused(own, requestors):
     assert requestors().ask("image/png") is None
 
 
-def test_two_requestors_at_once_each_get_the_whole_text(program, clipboard, requestors):
-    own_by_holder(program, clipboard, LARGE)
-    first, second = requestors(), requestors()
-    first.start()
-    second.start()
-    while not (first.done() and second.done()):
-        for requestor in (first, second):
+def test_requestors_at_once_each_get_the_whole_text(own, requestors):
+    """Their pieces interleaved: the first three's made for each, the others' cut from the whole
+    encoding, made once a piece for each would cost as much (the text is under four pieces)."""
+    own(LARGE)
+    several = [requestors() for _ in range(5)]
+    for requestor in several:
+        requestor.start()
+    while not all(requestor.done() for requestor in several):
+        for requestor in several:
             if not requestor.done():
                 requestor.next_piece()
-    assert first.data == second.data == LARGE.encode()
+    assert all(requestor.data == LARGE.encode() for requestor in several)
 
 
 @pytest.mark.parametrize("leaves", ["stalls", "window goes"])
@@ -189,12 +191,16 @@ def test_a_multiple_is_served_for_its_first_64_pairs(own, requestors):
     assert answer[1::2] == properties[:64] + [X.NONE] * 36
 
 
-def test_readers_of_latin1_share_one_copy_and_one_that_cannot_be_had_is_refused(
+def test_readers_of_latin1_share_one_copy_and_utf8_needs_no_whole_copy(
         program, clipboard, requestors):
-    """With room for one Latin-1 copy of the text and not for its UTF-8: forty STRING pairs of
-    one MULTIPLE and the readers after them share that copy, and UTF-8 alone is refused."""
+    """With room for half the text's Latin-1 copy, STRING is refused and the UTF-8, twice that
+    size, still comes whole in its pieces. With room for one Latin-1 copy: forty STRING pairs of
+    one MULTIPLE and the readers after them share that copy."""
     text = "e" + "é" * (16 * MIB - 1)
     app = own_by_program(program, clipboard, text)
+    limit_address_space(app.pid, len(text) // 2)
+    assert requestors().ask("STRING") is None
+    assert requestors().read("UTF8_STRING") == text.encode()
     limit_address_space(app.pid, 2 * len(text))
     requestor = requestors()
     properties = [requestor.atom(f"_P{n}") for n in range(40)]
@@ -202,7 +208,6 @@ def test_readers_of_latin1_share_one_copy_and_one_that_cannot_be_had_is_refused(
                                      [a for p in properties for a in (Xatom.STRING, p)])
     answer = list(requestor.ask("MULTIPLE", requestor.prop).value)
     assert answer[1::2] == properties
-    assert requestor.ask("UTF8_STRING") is None
     for reader in (requestors(), requestors()):
         assert reader.read("STRING") == text.encode("latin-1")
     assert app.running()

@@ -185,6 +185,24 @@ QString units(std::initializer_list<char16_t> list) {
     return text;
 }
 
+// Pieces that together are Qt's bytes, each as full as the size allows: a pair cut at a piece's
+// end goes whole into that piece or the next.
+void expectQtsPieces(const QString& text, qsizetype pieceBytes) {
+    const QByteArray expected = text.toUtf8();
+    Utf8Pieces pieces(text, pieceBytes);
+    QByteArray joined;
+    for (QByteArrayView piece = pieces.next(); !piece.isEmpty(); piece = pieces.next()) {
+        ASSERT_LE(piece.size(), pieceBytes);
+        // Room for under 64 units, three bytes each at most, is left unfilled.
+        ASSERT_TRUE(joined.size() + piece.size() == expected.size() ||
+                    piece.size() >= pieceBytes - 192)
+            << piece.size() << " of " << pieceBytes;
+        joined += piece;
+        pieces.encodeAhead();
+    }
+    ASSERT_EQ(joined, expected) << "in pieces of " << pieceBytes;
+}
+
 // Qt's bytes from the whole at once, and from an encoding in parts of random sizes, each part
 // a start of the whole, whose size is known before; steps may end inside a pair.
 void expectQtsBytes(const QString& text, std::mt19937& random) {
@@ -198,6 +216,7 @@ void expectQtsBytes(const QString& text, std::mt19937& random) {
         ASSERT_EQ(start, QByteArrayView(expected).first(start.size())) << "at " << wanted;
     }
     ASSERT_EQ(encoding.whole(), expected);
+    expectQtsPieces(text, 4 + qsizetype(random() % 80));
 }
 
 // Byte for byte Qt's, surrogates without their other half included.
@@ -259,6 +278,7 @@ TEST(EncodeUtf8, CountsAndEncodesALongTextInPartsAsQt) {
         const QByteArray expected = text.toUtf8();
         EXPECT_EQ(Utf8Encoding(text).size(), expected.size());
         EXPECT_TRUE(encodeUtf8(text) == expected) << "a text of " << text.size() << " units";
+        expectQtsPieces(text, 4099);
     }
 }
 

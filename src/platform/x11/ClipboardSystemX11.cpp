@@ -424,11 +424,6 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
     }
     if (xfixesEvent_ != 0 &&
         (event.response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
-        const xcb_window_t owner =
-            reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).owner;
-        if (owner != XCB_WINDOW_NONE && owner != window_) {
-            owner_.ForgetRoom();
-        }
         ++changes_;
         announceChange();
     }

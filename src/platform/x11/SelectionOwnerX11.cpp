@@ -2,7 +2,6 @@
 
 #include "core/Threads.h"
 #include "platform/Errors.h"
-#include "platform/Utf8Room.h"
 #include "platform/x11/Xcb.h"
 
 #include <algorithm>
@@ -64,14 +63,14 @@ SelectionOwner::SelectionOwner(xcb_connection_t* connection, xcb_window_t window
 }
 
 bool SelectionOwner::Take(QString text, xcb_timestamp_t time) {
-    keepRoom();
+    forgetContent();
     text_ = std::move(text);
     return takeAt(time);
 }
 
 bool SelectionOwner::TakeUtf8(QByteArray utf8, xcb_timestamp_t time) {
     forgetContent();
-    utf8_ = std::make_shared<Utf8Encoding>(std::move(utf8));
+    utf8_.emplace(std::move(utf8));
     return takeAt(time);
 }
 
@@ -87,28 +86,19 @@ bool SelectionOwner::takeAt(xcb_timestamp_t time) {
     return owns_;
 }
 
-// Transfers under way keep their own share of the bytes. The room kept for the next encoding
-// goes too: once the content is gone, the memory is given back.
+// Transfers under way keep their own share of the text or the bytes.
 void SelectionOwner::forgetContent() {
     text_ = QString();
     utf8_.reset();
     latin1_.reset();
     latin1Bytes_ = QByteArray();
-    room_ = QByteArray();
 }
 
-// The encoded bytes of the content the program replaces with its own become the next
-// encoding's room (Utf8Room.h).
-void SelectionOwner::keepRoom() {
-    QByteArray room = utf8_ ? TakeUtf8Room(utf8_) : std::move(room_);
-    forgetContent();
-    room_ = std::move(room);
-}
-
-// The one place the text is encoded: once per write, from the first request for it on.
+// The text's UTF-8 once per write, from the first request for it on: counted, and encoded whole
+// only where it is wanted whole.
 Utf8Encoding& SelectionOwner::encoding() {
     if (!utf8_) {
-        utf8_ = EncodeInRoom(text_, std::move(room_));
+        utf8_.emplace(text_);
     }
     return *utf8_;
 }
@@ -209,10 +199,11 @@ void SelectionOwner::handleRequest(const xcb_selection_request_event_t& request)
     xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
     xcb_flush(connection_);
-    // Once the answer is out: a transfer it announced is encoded while the requestor reads it.
+    // Once the answer is out: the first piece of a transfer it announced is encoded while the
+    // requestor reads it.
     for (Transfer& transfer : transfers_) {
-        if (transfer.encoding) {
-            transfer.encoding->start(transfer.sent + pieceSize());
+        if (transfer.pieces) {
+            transfer.pieces->encodeAhead();
         }
     }
 }
@@ -293,18 +284,23 @@ void SelectionOwner::put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t
         return;
     }
     const qsizetype size = bytes.size();
-    startTransfer({requestor, property, type, std::move(bytes), nullptr}, size);
+    startTransfer({requestor, property, type, std::move(bytes), std::nullopt}, size);
 }
 
-// A large text goes out as it is encoded: the first piece does not wait for the whole. Its
-// memory is taken before the transfer is announced.
+// A large text goes to each requestor in pieces encoded for it as it asks: the whole encoding
+// would cost nearly the text's size again. Its size comes from a count; the piece's memory is
+// taken before the transfer is announced. Once the readers' pieces together would cost more than
+// the whole (many readers of a text of a few pieces), the whole is made and shared instead.
 void SelectionOwner::putUtf8(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type) {
-    if (encoding().size() <= pieceSize()) {
-        put(requestor, property, type, encoding().whole());
+    Utf8Encoding& utf8 = encoding();
+    const auto readersInPieces =
+        std::count_if(transfers_.begin(), transfers_.end(),
+                      [](const Transfer& t) { return t.pieces.has_value(); });
+    if (text_.isEmpty() || utf8.isWhole() || (readersInPieces + 1) * pieceSize() >= utf8.size()) {
+        put(requestor, property, type, utf8.whole());
         return;
     }
-    utf8_->reserve();
-    startTransfer({requestor, property, type, {}, utf8_}, utf8_->size());
+    startTransfer({requestor, property, type, {}, Utf8Pieces(text_, pieceSize())}, utf8.size());
 }
 
 void SelectionOwner::startTransfer(Transfer transfer, qsizetype size) {
@@ -334,23 +330,31 @@ void SelectionOwner::sendNextPiece(xcb_window_t requestor, xcb_atom_t property) 
     if (transfer == transfers_.end()) {
         return;
     }
-    const QByteArrayView bytes = transfer->encoding
-                                     ? transfer->encoding->start(transfer->sent + pieceSize())
-                                     : QByteArrayView(transfer->bytes);
-    const qsizetype length = std::min(pieceSize(), bytes.size() - transfer->sent);
+    const QByteArrayView piece = nextPiece(*transfer);
+    const qsizetype length = piece.size();
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, requestor, property, transfer->type, 8,
-                        static_cast<uint32_t>(length), bytes.data() + transfer->sent);
+                        static_cast<uint32_t>(length), piece.data());
+    // Written out: the piece's buffer is free for the next.
     xcb_flush(connection_);
     transfer->sent += length;
     transfer->lastAsked = Clock::now();
-    if (transfer->encoding) {
+    if (transfer->pieces) {
         // The next piece, encoded while the requestor takes this one.
-        transfer->encoding->start(transfer->sent + pieceSize());
+        transfer->pieces->encodeAhead();
     }
     if (length == 0) {
         transfers_.erase(transfer);
         unwatch(requestor);
     }
+}
+
+// Encoded ahead for a text, cut from the whole for bytes.
+QByteArrayView SelectionOwner::nextPiece(Transfer& transfer) const {
+    if (transfer.pieces) {
+        return transfer.pieces->next();
+    }
+    const qsizetype left = transfer.bytes.size() - transfer.sent;
+    return QByteArrayView(transfer.bytes).sliced(transfer.sent, std::min(pieceSize(), left));
 }
 
 // A requestor whose window is gone: nothing more can reach it.

@@ -13,7 +13,6 @@
 #include <array>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,8 +31,6 @@ public:
     // came; false when another program holds it after all.
     bool Take(QString text, xcb_timestamp_t time);
     bool TakeUtf8(QByteArray utf8, xcb_timestamp_t time);
-    // Another program owns the clipboard: nothing is kept for the next encoding.
-    void ForgetRoom() { room_ = QByteArray(); }
     bool Owns() const { return owns_; }
     const QString& Text() const { return text_; }
     const QByteArray& Utf8();
@@ -50,9 +47,10 @@ private:
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
+        // Bytes made whole (Latin-1, UTF-8 as it came), shared with the owner,
         QByteArray bytes;
-        // Or the text's UTF-8, shared with the owner and encoded as far as the pieces go.
-        std::shared_ptr<Utf8Encoding> encoding;
+        // or the text's UTF-8, encoded for this requestor a piece ahead of it.
+        std::optional<Utf8Pieces> pieces;
         qsizetype sent = 0;
         std::chrono::steady_clock::time_point lastAsked = {};
     };
@@ -68,11 +66,11 @@ private:
     void startTransfer(Transfer transfer, qsizetype size);
     Utf8Encoding& encoding();
     void sendNextPiece(xcb_window_t requestor, xcb_atom_t property);
+    QByteArrayView nextPiece(Transfer& transfer) const;
     qsizetype pieceSize() const;
     bool latin1();
     const QByteArray& latin1Bytes();
     void forgetContent();
-    void keepRoom();
     void drop(xcb_window_t requestor);
     void dropStalled();
     void watch(xcb_window_t requestor);
@@ -83,12 +81,12 @@ private:
     ClipboardAtoms atoms_;
     bool owns_ = false;
     xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    // The content: the text, its UTF-8 form encoded from the first request on, and whether it is
-    // all Latin-1 (so that STRING loses nothing), found out on the first question, with its
-    // Latin-1 form made at the first request for it. Transfers share the encodings.
+    // The content: the text, its UTF-8 form (counted at the first request, encoded whole only
+    // for an answer in one request or the holder), and whether it is all Latin-1 (so that STRING
+    // loses nothing), found out on the first question, with its Latin-1 form made at the first
+    // request for it. Transfers share the text and the whole forms.
     QString text_;
-    std::shared_ptr<Utf8Encoding> utf8_;
-    QByteArray room_;
+    std::optional<Utf8Encoding> utf8_;
     std::optional<bool> latin1_;
     QByteArray latin1Bytes_;
     qsizetype maxRequestBytes_;
