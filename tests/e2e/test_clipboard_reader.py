@@ -178,8 +178,9 @@ def test_replace_pressed_while_the_copy_arrives_replaces_it(watched, clipboard):
 
 
 def test_a_newer_copy_makes_the_read_in_progress_moot(watched, clipboard):
+    """The slow owner would send its text to the end: the program no longer asks for it."""
     app, dialog, viewer = watched
-    slow = clipboard.offer(**SLOW)
+    slow = clipboard.offer(**SLOW, finishes=True)
     arriving(slow)
     clipboard.offer("newer")
     wait.until(lambda: viewer_text(app, viewer) == "newer", "the viewer shows the newer copy")
