@@ -125,6 +125,18 @@ void X11ClipboardSystem::startRead(bool text) {
     reportPending_ = false;
 }
 
+// A read that cannot begin (no thread, no memory) leaves the change to be read when the forms
+// ask.
+bool X11ClipboardSystem::readsAhead() noexcept {
+    try {
+        startRead(true);
+    } catch (...) {
+        return false;
+    }
+    reportPending_ = true;
+    return true;
+}
+
 void X11ClipboardSystem::cancelRead() {
     if (read_ != 0) {
         reader_.Cancel();
@@ -300,9 +312,7 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
         ++changes_;
         if (owner == window_) {
             cancelRead();
-        } else if (readAhead_) {
-            startRead(true);
-            reportPending_ = true;
+        } else if (readAhead_ && readsAhead()) {
             return;
         }
         announceChange();

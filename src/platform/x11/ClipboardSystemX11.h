@@ -58,6 +58,8 @@ private:
     // The read of another program's present content, started at its change notice when the
     // program reads ahead, else when the forms first ask.
     void startRead(bool text);
+    // Starts the read of another program's copy whose change is reported once it is in.
+    bool readsAhead() noexcept;
     void cancelRead();
     void readUnlessStarted(bool text);
     // Waits for the read to have learnt that much; nothing when a change or the end of the
