@@ -62,6 +62,11 @@ QString ClipboardBinding::GetText(int format) const {
     return *snapshot.text;
 }
 
+bool ClipboardBinding::TextRead() const {
+    const Snapshot& snapshot = current();
+    return snapshot.read && snapshot.text.has_value();
+}
+
 bool ClipboardBinding::TextUnreadable() const {
     return current().failed;
 }
@@ -89,6 +94,10 @@ void ClipboardBinding::SetText(const QString& text) {
 
 void ClipboardBinding::KeepAfterExit() {
     system_->KeepAfterExit();
+}
+
+void ClipboardBinding::ReadAhead(bool on) {
+    system_->ReadAhead(on);
 }
 
 } // namespace yurane::platform

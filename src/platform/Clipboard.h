@@ -28,6 +28,12 @@ public:
     void SetText(const QString& text);
     // As the program ends, the program's own text stays available to other programs.
     void KeepAfterExit();
+    // The clipboard is watched: each copy by another program is read as it comes, and its change
+    // reported once the text is in.
+    void ReadAhead(bool on);
+    // Whether the clipboard's present text has been read whole: not while another program's
+    // copy may still be on its way to the forms.
+    bool TextRead() const;
     // Whether the last read of the clipboard's present content failed: a replace would then
     // write an older text over it.
     bool TextUnreadable() const;

@@ -28,6 +28,10 @@ public:
     // As the program ends: where the window system would lose the program's text with the
     // program, it is handed to whoever keeps it.
     virtual void KeepAfterExit() {}
+    // Whether another program's text is read as soon as it is copied, where the window system
+    // can do it off the program's thread: its change is then reported once the text is in, and
+    // a read meanwhile waits for that text.
+    virtual void ReadAhead(bool /*on*/) {}
 
 signals:
     // Changes that come faster than they are handled may come as one.

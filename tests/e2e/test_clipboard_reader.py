@@ -12,6 +12,7 @@ from harness.processes import limit_address_space
 
 CANNOT_READ = "<<表示できません>>　・クリップボードからテキストを取得できませんでした。"
 LONG = "かなabc" * 20000  # 160 kB in UTF-8: several INCR pieces
+GONE = object()  # the owner went: nothing to replace, and the viewer keeps what it showed
 
 
 def button_enabled(app, dialog, caption):
@@ -46,7 +47,8 @@ OWNERS = {
     "incr": (dict(text=LONG, incr=4096), None),
     "never answers": (dict(text="never", answer=False), CANNOT_READ),
     "refuses": (dict(text="refused", refuse=True), CANNOT_READ),
-    "dies during incr": (dict(text=LONG, incr=4096, die_after=3), CANNOT_READ),
+    # Its going is a change of its own, which makes the read moot: the clipboard holds nothing.
+    "dies during incr": (dict(text=LONG, incr=4096, die_after=3), GONE),
     # Read as U+FFFD it could not be written back as it was.
     "invalid utf-8": (dict(targets={"UTF8_STRING": b"ab\xffcd", "STRING": b"ab\xffcd"}),
                       CANNOT_READ),
@@ -59,6 +61,12 @@ def test_owner(watched, clipboard, name):
     kwargs, shown = OWNERS[name]
     offer = clipboard.offer(**kwargs)
     started = time.monotonic()  # the owner's start-up on a busy machine is not the program's
+    if shown is GONE:
+        wait.until(lambda: offer.ended() and not button_enabled(app, dialog, "置換"),
+                   "the owner has gone and \"置換\" is disabled")
+        app.settle()
+        assert viewer_text(app, viewer) == "before" and app.message_box() is None
+        return
     want = kwargs.get("text") if shown is None else shown
     wait.until(lambda: viewer_text(app, viewer) == want, f"the viewer shows «{want[:40]}»")
     took = time.monotonic() - started
@@ -68,7 +76,7 @@ def test_owner(watched, clipboard, name):
     if not readable:
         # Given up within its second (and the margin of a busy machine), not Qt's 5 s.
         assert took < 4, f"the failure took {took:.1f} s to show"
-        assert offer.owns_clipboard() or name == "dies during incr"
+        assert offer.owns_clipboard()
         return
     app.replace(dialog, "a", "@")
     clipboard.holds(kwargs["text"].replace("a", "@"))
@@ -135,3 +143,47 @@ def test_an_owner_whose_text_never_ends_is_given_up(watched, clipboard, name):
     assert app.message_box() is None
     clipboard.offer("after")
     wait.until(lambda: viewer_text(app, viewer) == "after", "the next copy is read")
+
+
+# Eleven pieces, one each half second: still arriving for seconds after its first piece.
+SLOW = dict(text="x" * 40960 + " end", incr=4096, pace=0.5)
+
+
+def arriving(offer):
+    wait.until(lambda: offer.pieces() >= 1, "the copy has begun to arrive")
+
+
+def test_a_copy_is_read_aside_once(watched, clipboard):
+    """The window answers while the copy arrives; the viewer and "置換" use the one transfer."""
+    app, dialog, viewer = watched
+    offer = clipboard.offer(**SLOW)
+    arriving(offer)
+    app.settle()
+    assert not offer.pasted(), "the window answered only once the copy was in"
+    wait.until(lambda: viewer_text(app, viewer) == SLOW["text"], "the viewer shows the copy")
+    app.replace(dialog, "end", "END")
+    clipboard.holds("x" * 40960 + " END")
+    assert offer.pastes() == 1
+
+
+def test_replace_pressed_while_the_copy_arrives_replaces_it(watched, clipboard):
+    app, dialog, viewer = watched
+    app.enter_replace(dialog, "end", "END")
+    offer = clipboard.offer(**SLOW)
+    arriving(offer)
+    app.press(dialog, "置換")
+    app.confirm_message_box("1個置換しました。")
+    clipboard.holds("x" * 40960 + " END")
+    assert offer.pastes() == 1
+
+
+def test_a_newer_copy_makes_the_read_in_progress_moot(watched, clipboard):
+    """The slow owner would send its text to the end: the program no longer asks for it."""
+    app, dialog, viewer = watched
+    slow = clipboard.offer(**SLOW, finishes=True)
+    arriving(slow)
+    clipboard.offer("newer")
+    wait.until(lambda: viewer_text(app, viewer) == "newer", "the viewer shows the newer copy")
+    app.replace(dialog, "newer", "newest")
+    clipboard.holds("newest")
+    assert not slow.pasted()

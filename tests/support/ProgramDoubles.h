@@ -69,7 +69,22 @@ class FailingClipboard final : public platform::ClipboardSystem {
 public:
     explicit FailingClipboard(std::unique_ptr<platform::ClipboardSystem> clipboard)
         : clipboard_(std::move(clipboard)) {
-        connect(clipboard_.get(), &ClipboardSystem::Changed, this, &ClipboardSystem::Changed);
+        connect(clipboard_.get(), &ClipboardSystem::Changed, this, [this] {
+            if (held_) {
+                missed_ = true;
+            } else {
+                emit Changed();
+            }
+        });
+    }
+
+    // While held, changes reach the program only once released, as another program's copy
+    // does while its text arrives.
+    void HoldReports(bool held) {
+        held_ = held;
+        if (!held && std::exchange(missed_, false)) {
+            emit Changed();
+        }
     }
 
     // From now on: to the program, what it learnt of the present content no longer holds.
@@ -92,6 +107,8 @@ private:
     uint64_t failureChanges_ = 0;
     bool readFails_ = false;
     bool writeFails_ = false;
+    bool held_ = false;
+    bool missed_ = false;
 };
 
 } // namespace yurane::test

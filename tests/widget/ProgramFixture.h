@@ -95,6 +95,7 @@ protected:
     // From now on the clipboard's owner does not deliver its text, or the system refuses writes.
     void SetReadFails(bool fails) { clipboardSystem_->SetReadFails(fails); }
     void SetWriteFails(bool fails) { clipboardSystem_->SetWriteFails(fails); }
+    void HoldClipboardReports(bool held) { clipboardSystem_->HoldReports(held); }
     // The next boxes go to `show` instead of being recorded.
     void OnMsgBox(std::function<int(const QString& text, int style)> show);
 

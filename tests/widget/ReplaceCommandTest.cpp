@@ -188,6 +188,48 @@ TEST_F(ReplaceCommandTest, NotWatchingTheRunRewritesTheTextReadLast) {
     EXPECT_EQ(gUndoText, QStringLiteral("abcabc"));
 }
 
+// Watching, another program's copy whose change has not reached the forms yet (its text still
+// arriving) is what a run rewrites; one that cannot be read, or holds no text, is not written
+// over with the older text.
+struct UnreportedCopyCase {
+    const char* name;
+    bool text;
+    bool readFails;
+    std::vector<RecordedBox> boxes;
+    QString clipboard;
+};
+
+class UnreportedCopyTest : public ReplaceDialogFixture,
+                           public ::testing::WithParamInterface<UnreportedCopyCase> {};
+
+TEST_P(UnreportedCopyTest, TheRunTakesThePresentContent) {
+    const UnreportedCopyCase& c = GetParam();
+    SetClipboardText(QStringLiteral("abcabc"));
+    StartWatching(QStringLiteral("1"));
+    FrmReplaceForm& dialog = OpenDialog();
+    HoldClipboardReports(true);
+    if (c.text) {
+        SetClipboardText(QStringLiteral("newer bc"));
+    } else {
+        ClearClipboard();
+    }
+    SetReadFails(c.readFails);
+
+    Replace(QStringLiteral("bc"), QStringLiteral("X"));
+
+    EXPECT_EQ(boxes, c.boxes);
+    EXPECT_EQ(ClipboardText(), c.clipboard);
+    EXPECT_EQ(dialog.CmdReplace->isEnabled(), !c.boxes.empty());
+    EXPECT_EQ(gUndoText, c.boxes.empty() ? QString() : QStringLiteral("newer bc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplaceCommand, UnreportedCopyTest,
+    ::testing::Values(UnreportedCopyCase{"Text", true, false, {CountBox(1)}, u"newer X"_s},
+                      UnreportedCopyCase{"Unreadable", true, true, {}, u"newer bc"_s},
+                      UnreportedCopyCase{"NoText", false, false, {}, {}}),
+    CaseName);
+
 // Once another program has copied, nothing of the program holds on to the result: only the undo
 // text stays.
 TEST_F(ReplaceCommandTest, TheResultGoesWhenTheClipboardMovesOn) {

@@ -1,5 +1,6 @@
 #include "app/clipboard/ModClipboardView.h"
 
+#include "app/ModMain.h"
 #include "app/iconwin/FrmMain.h"
 #include "platform/Clipboard.h"
 #include "platform/Errors.h"
@@ -8,7 +9,9 @@
 
 namespace yurane {
 
+// Watched, another program's copy is read as it comes, off the forms' way.
 void Hook_Clipboard(FrmMainForm& window) {
+    platform::Clipboard().ReadAhead(Watching());
     gOldWndProc = platform::Connect(&platform::Clipboard(), &platform::ClipboardBinding::Changed,
                                     &window, [&window] { Clipboard_WndProc(window); });
 }

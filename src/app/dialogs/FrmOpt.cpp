@@ -2,6 +2,7 @@
 
 #include "app/ModMain.h"
 #include "app/replace/FrmReplace.h"
+#include "platform/Clipboard.h"
 #include "platform/Screen.h"
 
 #include <cstdint>
@@ -71,6 +72,7 @@ void FrmOptForm::cmdOK_Click() {
             break;
         }
     }
+    Clipboard().ReadAhead(Watching());
     FrmReplace->Get_ClipInfo(Watching() ? FrmReplaceForm::RereadClipboard
                                         : FrmReplaceForm::ControlsOnly);
     Unload(FrmOpt);

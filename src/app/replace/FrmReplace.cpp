@@ -201,6 +201,14 @@ void FrmReplaceForm::CmdHide_Click() {
 }
 
 void FrmReplaceForm::CmdReplace_Click() {
+    // Watching, another program's copy whose text is still arriving is the text the user sees
+    // copied: the run waits for it rather than write the older gClipText over it.
+    if (Watching() && !Clipboard().TextRead()) {
+        Get_ClipInfo(RereadClipboard);
+        if (!CmdReplace->isEnabled()) {
+            return;
+        }
+    }
     gWorkText = gClipText;
     const QString source = CboSource->currentText();
     const QString replacement = CboReplace->currentText();

@@ -1,6 +1,5 @@
 #include "platform/x11/ClipboardSystemX11.h"
 
-#include "core/TextReceiver.h"
 #include "platform/ClipboardLimits.h"
 #include "platform/Errors.h"
 #include "platform/posix/ProcessPosix.h"
@@ -16,35 +15,35 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <limits>
-#include <new>
-#include <vector>
 
 namespace yurane::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An owner silent this long is given up; one that is still sending (INCR) keeps its time.
+// The server answers our own requests at once.
 constexpr auto kPatience = std::chrono::seconds(1);
 // How long the ending program serves a clipboard manager that takes its text over.
 constexpr auto kManagerPatience = std::chrono::seconds(5);
-// A list of targets: a few dozen atoms from any real owner.
-constexpr qsizetype kMostTargetsBytes = 64 * 1024;
 // The most one turn of the event loop spends on this connection's events before the windows
 // get theirs, so that the program answers within a tenth of a second while it serves: so many
 // events (a piece of a transfer each, at most), or so much time.
 constexpr int kTurnEvents = 16;
 constexpr qint64 kTurnNs = 10'000'000;
 
+bool readable(int descriptor) {
+    pollfd ready{descriptor, POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN) != 0;
+}
+
 } // namespace
 
 X11ClipboardSystem::X11ClipboardSystem(xcb_connection_t* connection, const xcb_screen_t& screen)
     : connection_(connection), window_(xcb_generate_id(connection)), atoms_(connection),
-      owner_(connection, window_, atoms_) {
+      owner_(connection, window_, atoms_), reader_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { RunForPeers([this] { readProgressed(); }); }, Qt::QueuedConnection);
+      }) {
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, screen.root_visual, XCB_CW_EVENT_MASK, &events);
@@ -86,87 +85,119 @@ Offer X11ClipboardSystem::OffersText() {
     if (owner_.Owns()) {
         return Offer::Text;
     }
-    std::vector<xcb_atom_t> list;
-    switch (targets(list)) {
-    case Outcome::Unanswered:
-        return Offer::Unanswered;
-    case Outcome::Refused:
-        return Offer::NoText;
-    case Outcome::Delivered:
-        break;
-    }
-    return plainTarget(list) != XCB_ATOM_NONE ? Offer::Text : Offer::NoText;
+    readUnlessStarted(false);
+    return await([](const X11ClipboardReader::Progress& progress) {
+               return progress.offer.has_value();
+           })
+        .offer.value_or(Offer::Unanswered);
 }
 
-// UTF-8 first; Latin-1 (STRING) only from an owner that offers no UTF-8.
-xcb_atom_t X11ClipboardSystem::plainTarget(const std::vector<xcb_atom_t>& list) const {
-    const std::array<xcb_atom_t, 3> preferred = {atoms_[Utf8String], atoms_[TextPlainUtf8],
-                                                 XCB_ATOM_STRING};
-    for (const xcb_atom_t target : preferred) {
-        if (std::find(list.begin(), list.end(), target) != list.end()) {
-            return target;
-        }
-    }
-    return XCB_ATOM_NONE;
-}
-
-// A text too large for the memory left is a failed read, and its memory is given back.
+// A read given up here (the end of the program, its time) is dropped, and its memory with it.
 std::optional<QString> X11ClipboardSystem::ReadText() {
     if (owner_.Owns()) {
         return owner_.Text();
     }
-    try {
-        return readOwnersText();
-    } catch (const std::bad_alloc&) {
+    readUnlessStarted(true);
+    const uint64_t read = read_;
+    const bool done =
+        await([](const X11ClipboardReader::Progress& progress) { return progress.done; }).done;
+    if (read_ != read) {
         return std::nullopt;
+    }
+    readTaken_ = true;
+    if (!done) {
+        cancelRead();
+        return std::nullopt;
+    }
+    return reader_.TakeText(read);
+}
+
+void X11ClipboardSystem::ReadAhead(bool on) {
+    readAhead_ = on;
+}
+
+// Read for the forms, its change has no report to wait for.
+void X11ClipboardSystem::startRead(bool text) {
+    read_ = reader_.Start(text);
+    readWholeText_ = text;
+    readChange_ = changes_;
+    readTaken_ = false;
+    reportPending_ = false;
+}
+
+// A read that cannot begin (no thread, no memory) leaves the change to be read when the forms
+// ask.
+bool X11ClipboardSystem::readsAhead() noexcept {
+    try {
+        startRead(true);
+    } catch (...) {
+        return false;
+    }
+    reportPending_ = true;
+    return true;
+}
+
+void X11ClipboardSystem::cancelRead() {
+    if (read_ != 0) {
+        reader_.Cancel();
+        read_ = 0;
     }
 }
 
-std::optional<QString> X11ClipboardSystem::readOwnersText() {
-    std::vector<xcb_atom_t> list;
-    if (targets(list) == Outcome::Unanswered) {
-        return std::nullopt;
+// A text the forms have taken is read anew when they ask again (after a failed read). Not
+// reading ahead, a question for the offer alone transfers no text.
+void X11ClipboardSystem::readUnlessStarted(bool text) {
+    if (read_ == 0 || readChange_ != changes_ || readTaken_ || (text && !readWholeText_)) {
+        startRead(text);
     }
-    const xcb_atom_t target = plainTarget(list);
-    if (target == XCB_ATOM_NONE) {
-        return QString();
+}
+
+// No event loop runs meanwhile: only this connection's events are handled (our owner's
+// requests, the notice of a newer change, which ends the wait), as the read once did here.
+X11ClipboardReader::Progress
+X11ClipboardSystem::await(bool (*learnt)(const X11ClipboardReader::Progress&)) {
+    const uint64_t read = read_;
+    const auto deadline = Clock::now() + kWholeRead + kPatience;
+    for (;;) {
+        X11ClipboardReader::Progress progress = reader_.Look(read);
+        if (learnt(progress)) {
+            return progress;
+        }
+        if (read_ != read || Clock::now() >= deadline || readable(EndRequestDescriptor()) ||
+            xcb_connection_has_error(connection_) != 0) {
+            return {};
+        }
+        WaitForEvent(
+            connection_, [](const xcb_generic_event_t&) { return false; },
+            [this, read](const xcb_generic_event_t& event) {
+                handle(event);
+                return read_ == read;
+            },
+            deadline, {reader_.ProgressDescriptor(), EndRequestDescriptor()});
     }
-    std::optional<TextReceiver> receiver;
-    qsizetype announced = 0;
-    bool unknownType = false;
-    const Outcome outcome = convert(
-        target, MostReadBytes(), [&](xcb_atom_t type, QByteArrayView bytes, qsizetype size) {
-            if (type == atoms_[Incr]) {
-                announced = size;
-                return;
-            }
-            if (!receiver) {
-                if (type == atoms_[Utf8String] || type == atoms_[TextPlainUtf8]) {
-                    receiver.emplace(TextReceiver::Encoding::Utf8);
-                } else if (type == XCB_ATOM_STRING) {
-                    receiver.emplace(TextReceiver::Encoding::Latin1);
-                } else {
-                    unknownType = true;
-                    return;
-                }
-                receiver->reserve(announced);
-            }
-            receiver->append(bytes);
-        });
-    if (outcome != Outcome::Delivered || unknownType) {
-        return std::nullopt;
+}
+
+// The forms hear of another program's copy once its text is in, or its read failed: once,
+// however often the reader reports, and never for a read a newer change or our own write has
+// made moot.
+void X11ClipboardSystem::readProgressed() {
+    if (read_ == 0 || !reportPending_ || !reader_.Look(read_).done) {
+        return;
     }
-    return receiver ? receiver->finish() : QString();
+    reportPending_ = false;
+    announceChange();
 }
 
 // Ownership needs a real server time: ICCCM owners refuse CurrentTime, and requestors tell
 // this content's answers from an earlier owner's by it.
 bool X11ClipboardSystem::SetText(const QString& text) {
+    cancelRead();
     const std::optional<xcb_timestamp_t> time = serverTime();
     return time && owner_.Take(text, *time);
 }
 
 bool X11ClipboardSystem::SetUtf8(QByteArray utf8) {
+    cancelRead();
     const std::optional<xcb_timestamp_t> time = serverTime();
     return time && owner_.TakeUtf8(std::move(utf8), *time);
 }
@@ -214,180 +245,27 @@ bool X11ClipboardSystem::handOverToManager() {
                    reinterpret_cast<const xcb_selection_notify_event_t&>(event).selection ==
                        atoms_[Manager];
         },
-        kManagerPatience, false);
+        kManagerPatience);
     return answer && asked &&
            reinterpret_cast<const xcb_selection_notify_event_t*>(answer.get())->property !=
                XCB_ATOM_NONE;
 }
 
-X11ClipboardSystem::Outcome X11ClipboardSystem::targets(std::vector<xcb_atom_t>& list) {
-    if (targetsChange_ != changes_) {
-        targets_.clear();
-        const uint64_t change = changes_;
-        targetsOutcome_ =
-            convert(atoms_[Targets], kMostTargetsBytes,
-                    [this](xcb_atom_t type, QByteArrayView bytes, qsizetype) {
-                        if (type == XCB_ATOM_ATOM) {
-                            const auto* atoms = reinterpret_cast<const xcb_atom_t*>(bytes.data());
-                            targets_.insert(targets_.end(), atoms,
-                                            atoms + bytes.size() / qsizetype(sizeof(xcb_atom_t)));
-                        }
-                    });
-        // An owner that answered too late is asked again when the read is tried again.
-        targetsChange_ = targetsOutcome_ == Outcome::Unanswered ? ~uint64_t{0} : change;
-    }
-    list = targets_;
-    return targetsOutcome_;
-}
-
-X11ClipboardSystem::Outcome X11ClipboardSystem::convert(xcb_atom_t target, qsizetype maxBytes,
-                                                        const Receive& receive) {
-    Budget budget{Clock::now() + kWholeRead, maxBytes};
-    // A timestamp of our own tells this request's answer from a late answer to an earlier one.
-    const std::optional<xcb_timestamp_t> time = serverTime();
-    if (!time) {
-        return Outcome::Unanswered;
-    }
-    xcb_delete_property(connection_, window_, atoms_[TransferProperty]);
-    xcb_convert_selection(connection_, window_, atoms_[Clipboard], target, atoms_[TransferProperty],
-                          *time);
-    xcb_flush(connection_);
-    const auto notify = waitFor(
-        [&](const xcb_generic_event_t& event) {
-            if ((event.response_type & 0x7f) != XCB_SELECTION_NOTIFY) {
-                return false;
-            }
-            const auto& selection = reinterpret_cast<const xcb_selection_notify_event_t&>(event);
-            return selection.requestor == window_ && selection.selection == atoms_[Clipboard] &&
-                   selection.target == target &&
-                   (selection.time == *time || selection.time == XCB_CURRENT_TIME);
-        },
-        kPatience, true, budget.deadline);
-    if (!notify) {
-        return Outcome::Unanswered;
-    }
-    if (reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get())->property ==
-        XCB_ATOM_NONE) {
-        return Outcome::Refused;
-    }
-    const auto property = takeProperty(budget);
-    if (!property || property->type == XCB_ATOM_NONE) {
-        return Outcome::Refused;
-    }
-    if (property->type == atoms_[Incr]) {
-        if (xcb_get_property_value_length(property.get()) >= 4) {
-            uint32_t size = 0;
-            std::memcpy(&size, xcb_get_property_value(property.get()), sizeof size);
-            receive(atoms_[Incr], {}, size);
-        }
-        return receiveIncrementally(budget, receive);
-    }
-    receive(property->type, propertyBytes(*property), 0);
-    return Outcome::Delivered;
-}
-
-// Each piece is offered by the owner as a new value of the property, which we delete to ask for
-// the next; an empty piece ends the text.
-X11ClipboardSystem::Outcome X11ClipboardSystem::receiveIncrementally(Budget& budget,
-                                                                     const Receive& receive) {
-    for (;;) {
-        const auto newValue = waitFor(
-            [this](const xcb_generic_event_t& event) {
-                if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
-                    return false;
-                }
-                const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                return property.window == window_ && property.atom == atoms_[TransferProperty] &&
-                       property.state == XCB_PROPERTY_NEW_VALUE;
-            },
-            kPatience, true, budget.deadline);
-        if (!newValue) {
-            return Outcome::Unanswered;
-        }
-        const auto piece = takeProperty(budget);
-        if (!piece) {
-            return Outcome::Unanswered;
-        }
-        const QByteArrayView bytes = propertyBytes(*piece);
-        if (bytes.isEmpty()) {
-            return Outcome::Delivered;
-        }
-        receive(piece->type, bytes, 0);
-    }
-}
-
-// Nothing when the value is larger than the bytes the conversion may still take.
-PropertyReply X11ClipboardSystem::takeProperty(Budget& budget) {
-    const auto longs = static_cast<uint32_t>(
-        std::min<qsizetype>(budget.bytes / 4 + 1, std::numeric_limits<uint32_t>::max() / 4));
-    auto reply = getProperty(connection_, window_, atoms_[TransferProperty],
-                             XCB_GET_PROPERTY_TYPE_ANY, longs, true);
-    if (!reply) {
-        return reply;
-    }
-    const qsizetype length = propertyBytes(*reply).size();
-    if (reply->bytes_after != 0 || length > budget.bytes) {
-        return owned<xcb_get_property_reply_t>(nullptr);
-    }
-    budget.bytes -= length;
-    return reply;
-}
-
-// The server's time, from the notice of an empty append to a property of our window. The
-// server answers at once, so a change of the clipboard meanwhile (our own write's, among
-// others) does not end the wait.
+// A change of the clipboard meanwhile (our own write's, among others) does not end the wait.
 std::optional<xcb_timestamp_t> X11ClipboardSystem::serverTime() {
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_[Stamp], XCB_ATOM_STRING,
-                        8, 0, nullptr);
-    xcb_flush(connection_);
-    const auto notice = waitFor(
-        [this](const xcb_generic_event_t& event) {
-            return (event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
-                   reinterpret_cast<const xcb_property_notify_event_t&>(event).atom ==
-                       atoms_[Stamp];
-        },
-        kPatience, false);
-    if (!notice) {
-        return std::nullopt;
-    }
-    return reinterpret_cast<const xcb_property_notify_event_t*>(notice.get())->time;
+    return ServerTime(connection_, window_, atoms_[Stamp],
+                      [this](const XcbWanted& wanted) { return waitFor(wanted, kPatience); });
 }
 
-// Blocks the program for at most that patience; the events of this connection that arrive
-// meanwhile are handled as usual (our own owner's requests among them). A change of the
-// clipboard meanwhile ends the wait unless told otherwise: what was asked for is gone, and in a
-// storm of changes an owner busy changing would otherwise hold the program for its full
-// patience at each one.
-XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const Wanted& wanted, Patience patience,
-                                                          bool endsAtChange,
-                                                          Clock::time_point latest) {
-    const auto deadline = std::min(Clock::now() + patience, latest);
-    const uint64_t change = changes_;
-    for (;;) {
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(connection_)) {
-            auto event = owned(raw);
-            if (wanted(*event)) {
-                return event;
-            }
-            handle(*event);
-            if (endsAtChange && changes_ != change) {
-                return owned<xcb_generic_event_t>(nullptr);
-            }
-        }
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (xcb_connection_has_error(connection_) != 0 || left <= 0) {
-            return owned<xcb_generic_event_t>(nullptr);
-        }
-        // The system's request to end the program is taken by the event loop: the wait gives
-        // way to it.
-        std::array<pollfd, 2> ready = {{{xcb_get_file_descriptor(connection_), POLLIN, 0},
-                                        {EndRequestDescriptor(), POLLIN, 0}}};
-        ::poll(ready.data(), ready.size(), static_cast<int>(left));
-        if ((ready[1].revents & POLLIN) != 0) {
-            return owned<xcb_generic_event_t>(nullptr);
-        }
-    }
+// The system's request to end the program is taken by the event loop: the wait gives way to it.
+XcbReply<xcb_generic_event_t> X11ClipboardSystem::waitFor(const XcbWanted& wanted,
+                                                          Patience patience) {
+    return WaitForEvent(connection_, wanted,
+                        [this](const xcb_generic_event_t& event) {
+                            handle(event);
+                            return true;
+                        },
+                        Clock::now() + patience, {EndRequestDescriptor()});
 }
 
 // A bounded turn of the event loop: the pieces for many readers at once would otherwise keep
@@ -418,13 +296,20 @@ void X11ClipboardSystem::readQueuedEvents() {
     }
 }
 
+// Reading ahead, another program's change is announced once its read is over; the loss of our
+// own ownership then waits for the change that comes with it.
 void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
-    if (owner_.Handle(event)) {
+    if (owner_.Handle(event) && !readAhead_) {
         announceChange(); // the holder ends at it even before XFixes tells
     }
     if (xfixesEvent_ != 0 &&
         (event.response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         ++changes_;
+        if (owner == window_) {
+            cancelRead();
+        } else if (readAhead_ && readsAhead()) {
+            return;
+        }
         announceChange();
     }
 }

@@ -3,10 +3,11 @@
 #include "platform/ClipboardChanges.h"
 #include "platform/ClipboardSystem.h"
 #include "platform/x11/ClipboardAtomsX11.h"
+#include "platform/x11/ClipboardReaderX11.h"
 #include "platform/x11/SelectionOwnerX11.h"
 #include "platform/x11/Xcb.h"
+#include "platform/x11/XcbWait.h"
 
-#include <QByteArrayView>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,16 +15,15 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace yurane::platform {
 
-// The CLIPBOARD selection on a connection of our own: read so that the reader can wait for an
-// owner with a deadline of its own (Qt's reader waits 5 s and cannot tell a failure from an
-// empty text), and owned by our own selection owner. Change notices come from XFixes and cost
+// The CLIPBOARD selection on a connection of our own: read by a reader of our own, on a thread
+// and a connection of its own, so that it can wait for an owner with a deadline of its own (Qt's
+// reader waits 5 s and cannot tell a failure from an empty text) while the windows answer, and
+// owned by our own selection owner. Change notices come from XFixes and cost
 // the owner nothing; the reader never asks the server for our own text.
 class X11ClipboardSystem final : public ClipboardSystem {
 public:
@@ -35,6 +35,7 @@ public:
     std::optional<QString> ReadText() override;
     bool SetText(const QString& text) override;
     void KeepAfterExit() override;
+    void ReadAhead(bool on) override;
 
     // The holder's write: the bytes are served as they came, without a conversion.
     bool SetUtf8(QByteArray utf8);
@@ -42,38 +43,29 @@ public:
     bool Ready() const { return xfixesEvent_ != 0; }
 
 private:
-    enum class Outcome { Delivered, Refused, Unanswered };
     using enum ClipboardAtoms::Name;
-    // Takes the pieces of an answer; before the first piece of an INCR transfer, the size the
-    // owner announced (a lower bound) comes as a piece of type INCR with no bytes.
-    using Receive = std::function<void(xcb_atom_t type, QByteArrayView bytes, qsizetype size)>;
-    using Wanted = std::function<bool(const xcb_generic_event_t&)>;
     using Patience = std::chrono::steady_clock::duration;
-    // What one conversion may still take: its time, from the request to the last piece, and
-    // its bytes. Past either it fails, so that an owner that never ends cannot hold the
-    // program or fill its memory.
-    struct Budget {
-        std::chrono::steady_clock::time_point deadline;
-        qsizetype bytes;
-    };
 
     void watchChanges();
 
-    std::optional<QString> readOwnersText();
-    // The plain-text target to ask for, or none.
-    xcb_atom_t plainTarget(const std::vector<xcb_atom_t>& list) const;
-    // The target list for the present content, asked once per change.
-    Outcome targets(std::vector<xcb_atom_t>& list);
-    Outcome convert(xcb_atom_t target, qsizetype maxBytes, const Receive& receive);
-    Outcome receiveIncrementally(Budget& budget, const Receive& receive);
-    PropertyReply takeProperty(Budget& budget);
     std::optional<xcb_timestamp_t> serverTime();
-    XcbReply<xcb_generic_event_t> waitFor(const Wanted& wanted, Patience patience,
-                                          bool endsAtChange = true,
-                                          std::chrono::steady_clock::time_point latest =
-                                              std::chrono::steady_clock::time_point::max());
+    // Blocks the program for at most that patience; the events of this connection that arrive
+    // meanwhile are handled as usual (our own owner's requests among them).
+    XcbReply<xcb_generic_event_t> waitFor(const XcbWanted& wanted, Patience patience);
     bool managerRuns();
     bool handOverToManager();
+
+    // The read of another program's present content, started at its change notice when the
+    // program reads ahead, else when the forms first ask.
+    void startRead(bool text);
+    // Starts the read of another program's copy whose change is reported once it is in.
+    bool readsAhead() noexcept;
+    void cancelRead();
+    void readUnlessStarted(bool text);
+    // Waits for the read to have learnt that much; nothing when a change or the end of the
+    // program comes first, or the read's own time is up.
+    X11ClipboardReader::Progress await(bool (*learnt)(const X11ClipboardReader::Progress&));
+    void readProgressed();
 
     void readEvents();
     void readQueuedEvents();
@@ -89,10 +81,16 @@ private:
     QTimer* moreEvents_ = nullptr;
     uint64_t changes_ = 0;
     ClipboardChanges notices_{*this};
-    // TARGETS of the content counted by targetsChange_.
-    uint64_t targetsChange_ = ~uint64_t{0};
-    Outcome targetsOutcome_ = Outcome::Unanswered;
-    std::vector<xcb_atom_t> targets_;
+    bool readAhead_ = false;
+    // The read of the content counted by readChange_; 0: none. Taken: its text went to the forms.
+    // Report pending: it was read ahead, and its change is reported once it is in.
+    uint64_t read_ = 0;
+    uint64_t readChange_ = 0;
+    bool readWholeText_ = false;
+    bool readTaken_ = false;
+    bool reportPending_ = false;
+    // Last, so that its thread ends before anything it reports to.
+    X11ClipboardReader reader_;
 };
 
 // A connection of its own to the display of the environment; nothing when there is none.

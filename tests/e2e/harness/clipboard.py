@@ -63,13 +63,14 @@ class Clipboard:
         self.offers = []
 
     def offer(self, text=None, targets=None, delay=0.0, answer=True, refuse=False, incr=0,
-              die_after=None, endless=False, pace=0.0):
+              die_after=None, endless=False, pace=0.0, finishes=False):
         """Another program copies: text, offered as the usual text targets, or the given
         targets ({name: bytes}). delay makes each answer late; answer=False never answers;
         refuse=True refuses every conversion but TARGETS. incr sends the data in pieces of
         that many bytes (the INCR protocol), as larger data always goes; die_after ends the
         owner after that many pieces; endless=True sends the data over and over and never
-        ends, a piece each `pace` seconds."""
+        ends, a piece each `pace` seconds. finishes=True sends the transfers in progress to
+        their end after another program has taken the clipboard, as some owners do."""
         if targets is None:
             data = text.encode()
             targets = {name: data for name in TEXT_TARGETS}
@@ -77,7 +78,7 @@ class Clipboard:
             incr = INCR_PIECE  # more than one X request carries: in pieces, as other programs do
         plan = {"targets": self._data_files(targets), "delay": delay, "answer": answer,
                 "refuse": refuse, "incr": incr, "die_after": die_after, "endless": endless,
-                "pace": pace}
+                "pace": pace, "finishes": finishes}
         return self._spawn_owner("serve", plan)
 
     def storm(self, texts, start_file=None, stop_file=None):
@@ -297,11 +298,15 @@ def _serve(log_path, plan):
     log.write("owner\n")
     transfers = {}  # (requestor id, property) -> [requestor, target, data left]
     pieces = 0
-    while True:
+    cleared = False
+    while not (cleared and not transfers):
         e = x.next_event()
         if e.type == X.SelectionClear:
             log.write("cleared\n")
-            return 0
+            cleared = True
+            if not plan["finishes"]:
+                return 0
+            continue
         if e.type == X.PropertyNotify and e.state == X.PropertyDelete:
             transfer = transfers.get((e.window.id, e.atom))
             if transfer is None:
@@ -350,6 +355,7 @@ def _serve(log_path, plan):
         else:
             prop = X.NONE
         owner.notify(e, prop)
+    return 0
 
 
 def _storm(log_path, plan):
