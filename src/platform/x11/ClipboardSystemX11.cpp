@@ -304,6 +304,8 @@ void X11ClipboardSystem::handle(const xcb_generic_event_t& event) {
     }
     if (xfixesEvent_ != 0 &&
         (event.response_type & 0x7f) == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        const xcb_window_t owner =
+            reinterpret_cast<const xcb_xfixes_selection_notify_event_t&>(event).owner;
         ++changes_;
         if (owner == window_) {
             cancelRead();
