@@ -35,7 +35,7 @@ int32_t limitOf(uint8_t byte) {
 
 // Parts this small give short texts the rounds of long ones.
 WorkSharing sharingOf(uint8_t byte) {
-    static const WorkSharing sharings[] = {{1, 0}, {2, 1}, {3, 4}, {4, 7}};
+    static const WorkSharing sharings[] = {{1, 0}, {2, 1, 3}, {3, 4}, {4, 7}};
     return sharings[byte % std::size(sharings)];
 }
 

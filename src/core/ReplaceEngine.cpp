@@ -40,7 +40,8 @@ int32_t replaceLimitFromCount(const QVariant& count) {
 }
 
 WorkSharing defaultWorkSharing() {
-    return {workThreads(), threadPartUnits};
+    constexpr int partsPerWorker = 4;
+    return {workThreads(), threadPartUnits / partsPerWorker, partsPerWorker};
 }
 
 namespace detail {
@@ -55,7 +56,7 @@ ReplaceRun::ReplaceRun(const QString& text, const QString& search, const QString
     reachable_ = limit >= 0 ? limit : std::numeric_limits<int32_t>::max();
     searchCanOverlap_ = canOverlap(search_);
     if (sharing.workers > 1 && !searchCanOverlap_ && sharing.partUnits >= search_.size() &&
-        input_.size() >= 2 * sharing.partUnits) {
+        input_.size() >= 2 * sharing.partUnits * sharing.partsPerWorker) {
         sharing_ = sharing;
     }
     if (replacement_.size() > search_.size()) {
@@ -81,8 +82,8 @@ qsizetype ReplaceRun::countAll() const {
         return countOccurrences(finder, input_, reachable_);
     }
     const qsizetype searchEnd = input_.size() - search_.size() + 1;
-    std::vector<Part> parts = partsOf(
-        0, searchEnd, (searchEnd + sharing_.workers - 1) / sharing_.workers, sharing_.workers);
+    const int count = partsPerRound();
+    std::vector<Part> parts = partsOf(0, searchEnd, (searchEnd + count - 1) / count, count);
     return countParts(finder, input_, parts);
 }
 
@@ -117,7 +118,7 @@ int32_t ReplaceRun::nextRound(int32_t wanted) {
     const qsizetype searchEnd = input_.size() - search_.size() + 1;
     while (wanted > 0 && roundFrom_ < searchEnd) {
         std::vector<Part> parts =
-            partsOf(roundFrom_, searchEnd, sharing_.partUnits, sharing_.workers);
+            partsOf(roundFrom_, searchEnd, sharing_.partUnits, partsPerRound());
         const qsizetype found = countParts(finder, input_, parts);
         if (found == 0) {
             roundFrom_ = parts.back().end;
@@ -149,6 +150,10 @@ int32_t ReplaceRun::nextRound(int32_t wanted) {
         return int32_t(found);
     }
     return 0;
+}
+
+int ReplaceRun::partsPerRound() const {
+    return sharing_.workers * sharing_.partsPerWorker;
 }
 
 qsizetype ReplaceRun::firstOccurrenceBlock() const {

@@ -12,12 +12,16 @@ namespace yurane {
 // out-of-range values clamp) is the limit; a negative limit means none too.
 int32_t replaceLimitFromCount(const QVariant& count);
 
-// How a run shares a long text among threads: rounds of `workers` parts of `partUnits` units each,
-// searched and written at once, the calling thread among the workers. With one worker, or a search
-// whose occurrences could overlap, the run is the calling thread's alone.
+// How a run shares a long text among threads: rounds of `partsPerWorker` parts of `partUnits` units
+// for each of `workers`, searched and written at once, the calling thread among the workers, each
+// taking the next part not yet taken. With one worker, or a search whose occurrences could overlap,
+// the run is the calling thread's alone.
 struct WorkSharing {
     int workers;
     qsizetype partUnits;
+    // More parts than workers: a worker that another program holds up on its core (two cores of a
+    // busy machine) holds up the round by one small part, while the others take the rest.
+    int partsPerWorker = 1;
 };
 // The work threads, on parts of the size worth a thread.
 WorkSharing defaultWorkSharing();
@@ -58,6 +62,7 @@ private:
     int32_t nextRound(int32_t wanted);
     // The occurrences in the whole text, up to reachable_.
     qsizetype countAll() const;
+    int partsPerRound() const;
     void allocateOutput(qsizetype length);
     // The replacement as the writers copy it: padded when it is short.
     const QChar* insertUnits() const;
@@ -80,7 +85,7 @@ private:
     qsizetype batchFrom_ = 0;       // from_ and out_ where the batch began
     QChar* batchOut_ = nullptr;
     qsizetype batchSearchFrom_ = 0; // where its search began
-    WorkSharing sharing_{1, 0};     // rounds when workers > 1
+    WorkSharing sharing_{1, 0, 1};  // rounds when workers > 1
     qsizetype roundFrom_ = 0;       // where the next round's search begins
     QString output_;
     QChar* out_ = nullptr;

@@ -25,7 +25,9 @@ int workThreads() {
 }
 
 void letGoAside(QString text) {
-    if (text.size() >= threadPartUnits && text.isDetached()) {
+    // From the size the allocator gives its own mapping, which it unmaps at once when let go.
+    constexpr qsizetype mappedUnits = 64 * 1024;
+    if (text.size() >= mappedUnits && text.isDetached()) {
         pool().start([last = std::move(text)] {});
     }
 }
@@ -52,7 +54,8 @@ void acrossThreads(int count, const std::function<void(int)>& work) {
             }
         }
     };
-    for (int i = 1; i < count; ++i) {
+    // More parts than threads: the helpers, one fewer than the threads, take the rest in turn.
+    for (int i = 1; i < std::min(count, workThreads()); ++i) {
         pool().start(takeParts);
     }
     takeParts();

@@ -16,11 +16,13 @@ int workThreads();
 constexpr qsizetype threadPartUnits = qsizetype(1) << 20;
 
 // Lets go of a text, on a work thread when it is long and this is its last reference: giving back
-// the memory of a long text on small pages takes tens of milliseconds.
+// the memory of a long text on small pages takes tens of milliseconds, and of one of a megabyte
+// a quarter of one.
 void letGoAside(QString text);
 
 // Calls work(i) once for every i below count, on the calling thread and on threads kept for such
-// work, at once; returns once all are done. The work must not throw.
+// work (no more threads in all than workThreads()), at once; returns once all are done. The work
+// must not throw.
 void acrossThreads(int count, const std::function<void(int)>& work);
 
 } // namespace yurane

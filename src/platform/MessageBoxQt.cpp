@@ -3,8 +3,10 @@
 #include "platform/WindowSystem.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
+#include <QWindow>
 
 namespace yurane::platform {
 namespace {
@@ -20,6 +22,24 @@ QMessageBox::Icon iconFor(int style) {
     }
 }
 
+// A dialog that is done closes its window, and a window that closes gives up its native window:
+// the next box would make it again. The kept box's window is only hidden instead.
+class HiddenWhenClosed : public QObject {
+public:
+    explicit HiddenWhenClosed(QWidget& box) : QObject(&box), box_(box) {}
+
+    bool eventFilter(QObject* /*window*/, QEvent* event) override {
+        if (event->type() != QEvent::Close) {
+            return false;
+        }
+        box_.hide(); // what the close would have done, and the end of exec()
+        return true;
+    }
+
+private:
+    QWidget& box_;
+};
+
 // One box and its window serve every message: building them takes longer than the rest of a
 // replace of a short text (1–2 ms, 5–8 ms the first time). It goes with the event loop.
 QMessageBox& keptBox() {
@@ -27,6 +47,8 @@ QMessageBox& keptBox() {
     if (!box) {
         box = new QMessageBox(QMessageBox::Information, App().Title(), {}, QMessageBox::Ok);
         box->setWindowModality(Qt::ApplicationModal);
+        box->winId(); // its window, hidden
+        box->windowHandle()->installEventFilter(new HiddenWhenClosed(*box));
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete box.data(); });
     }
     return *box;
@@ -43,9 +65,7 @@ void show(QMessageBox& box, const QString& text, int style) {
 } // namespace
 
 void PrepareSystemMessageBox() {
-    QMessageBox& box = keptBox();
-    box.ensurePolished();
-    box.winId(); // its window, hidden
+    keptBox().ensurePolished();
 }
 
 // Window systems without a message box of their own get Qt's. A box asked for while the kept

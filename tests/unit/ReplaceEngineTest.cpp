@@ -112,8 +112,10 @@ struct Sharing {
     WorkSharing sharing;
 };
 
-const Sharing sharings[] = {
-    {"alone", {1, 0}}, {"threeParts4Units", {3, 4}}, {"fourParts7Units", {4, 7}}};
+const Sharing sharings[] = {{"alone", {1, 0}},
+                            {"threeParts4Units", {3, 4}},
+                            {"fourParts7Units", {4, 7}},
+                            {"twoWorkersThreeParts2UnitsEach", {2, 2, 3}}};
 
 class SharedReplaceTest : public ::testing::TestWithParam<Sharing> {};
 
@@ -150,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Sharings, SharedReplaceTest, ::testing::ValuesIn(sharin
 TEST(ReplaceTextTest, SharesALongTextAsTheProgramDoes) {
     std::mt19937 random(7);
     QStringList pieces;
-    for (qsizetype units = 0; units < 5 * defaultWorkSharing().partUnits / 2;) {
+    const WorkSharing sharing = defaultWorkSharing();
+    for (qsizetype units = 0; units < 5 * sharing.partUnits * sharing.partsPerWorker / 2;) {
         pieces += QString(std::uniform_int_distribution<int>(0, 40)(random), u'x');
         units += pieces.back().size() + 3;
     }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 namespace yurane {
@@ -18,6 +22,19 @@ TEST(AcrossThreads, DoesEveryPartOnceBeforeItReturns) {
         for (int part = 0; part < count; ++part)
             EXPECT_EQ(calls[part], 1) << "part " << part;
     }
+}
+
+// Many parts, each long enough for every idle thread to wake and take some: still no more threads
+// at once than workThreads(), or on two cores a third would take turns with the other two.
+TEST(AcrossThreads, TakesNoMoreThreadsThanWorkThreads) {
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    acrossThreads(4 * workThreads() + 1, [&](int) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const std::lock_guard lock(mutex);
+        threads.insert(std::this_thread::get_id());
+    });
+    EXPECT_LE(int(threads.size()), workThreads());
 }
 
 } // namespace
