@@ -130,9 +130,19 @@ class Clipboard:
                                capture_output=True, timeout=READ_TIMEOUT)
         return reply.stdout.decode(errors="replace")
 
-    def holds(self, text):
-        """Waits until the clipboard reads text."""
-        wait.until(lambda: self.text() == text, f"the clipboard reads «{text}» (not «{self.text()}»)")
+    def holds(self, text, retry_unanswered=False):
+        """Waits until the clipboard reads text. retry_unanswered: a read left unanswered is
+        tried again, for an owner that may drop a request while it takes the clipboard anew
+        (Wine's bridge to X11 does); for the program itself that is a fault."""
+        def reads():
+            try:
+                return self.text()
+            except subprocess.TimeoutExpired:
+                if not retry_unanswered:
+                    raise
+                return None
+        wait.until(lambda: reads() == text,
+                   lambda: f"the clipboard reads «{text}» (not «{reads()}»)")
 
     def stop(self):
         for offer in self.offers:

@@ -21,13 +21,13 @@ def test_replace_undo_and_quit(program, wine, clipboard, desktop):
     box = wine.message_box()
     assert (box["title"], box["text"]) == ("ゆらね", "2個置換しました。")
     wine.press(box)
-    clipboard.holds("aXaX")
+    clipboard.holds("aXaX", retry_unanswered=True)
     assert wine.clipboard() == "aXaX"
 
     # The box's owner takes clicks again once it has the keyboard back.
     program.focused(TITLE)
     program.click_in(wine.window(TITLE), *UNDO_BUTTON)
-    clipboard.holds("abcabc")
+    clipboard.holds("abcabc", retry_unanswered=True)
 
     program.menu("x")
     assert program.ended() == 0
