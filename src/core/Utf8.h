@@ -64,15 +64,13 @@ public:
     QByteArray takeBuffer() { return std::move(bytes_); }
 
     qsizetype size() const { return size_; }
-    // Takes the memory of the whole encoding now, so that a failure to get it comes before any
-    // of it is promised to a reader.
-    void reserve();
     // The bytes encoded so far, at least the first `wanted` of them (all when fewer).
     QByteArrayView start(qsizetype wanted);
     const QByteArray& whole();
     bool isWhole() const { return encodedBytes_ == size_; }
 
 private:
+    void reserve();
     void allocate();
     void encodeParts();
 
