@@ -8,6 +8,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import weakref
 
 from harness import wait
 from harness.a11y import menu_items
@@ -64,8 +65,9 @@ class Program:
         self.keyboard = keyboard
         os.makedirs(folder)
         # A socket's path has at most 107 bytes: the test's own folder may be too deep for the
-        # one the program listens on there. remove() deletes it.
+        # one the program listens on there. remove() deletes it, as does the end of the run.
         self.runtime = tempfile.mkdtemp(prefix="yurane-runtime-")
+        self._remove_runtime = weakref.finalize(self, shutil.rmtree, self.runtime, True)
         self.exe = os.path.join(folder, "yurane") if copy else binary
         if copy:
             shutil.copy2(binary, self.exe)
@@ -74,7 +76,7 @@ class Program:
         self.portable_settings = Settings(os.path.join(os.path.dirname(self.exe), "yurane.ini"))
 
     def remove(self):
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        self._remove_runtime()
 
     def clipboard_holders(self):
         """The pids of this copy's clipboard holders, left behind to offer its text after it
