@@ -38,11 +38,11 @@ class Keyboard:
         media = [first + i for i, syms in enumerate(mapping) if syms[0] in VENDOR_KEYSYMS]
         spare = unbound + media
         for char in dict.fromkeys(c for c in text if ord(c) > 127):
-            if UNICODE_KEYSYM | ord(char) in bound:
+            keysym = UNICODE_KEYSYM | ord(char)
+            if keysym in bound:
                 continue
             if not spare:
                 raise RuntimeError(f"no spare key left for «{char}»")
-            keysym = UNICODE_KEYSYM | ord(char)
             x.change_keyboard_mapping(spare.pop(0), [[keysym] * 4])
         x.sync()
 
